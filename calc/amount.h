@@ -1,0 +1,75 @@
+// Amounts: every money value (roubles) and every rate (percent) of vomb, held as a whole count
+// of ten-thousandths, with the text forms the window and the data file use, and the two
+// rounding operations the tax calculation is built from.
+//
+// All arithmetic on amounts that can round is done in the x87 80-bit extended format
+// (see working_format.h), every operation rounded to nearest, ties to even.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vomb {
+
+// A signed 64-bit count of ten-thousandths: 12345 is 1,2345; one kopeck is 100; 24 % is 240000.
+class Amount {
+public:
+    static constexpr std::int64_t kCountsPerUnit = 10000;
+
+    constexpr Amount() = default;
+    constexpr explicit Amount(std::int64_t count) : count_(count) {}
+
+    constexpr std::int64_t count() const { return count_; }
+
+    static constexpr Amount Min() { return Amount(std::numeric_limits<std::int64_t>::min()); }
+    static constexpr Amount Max() { return Amount(std::numeric_limits<std::int64_t>::max()); }
+
+    friend constexpr auto operator<=>(Amount, Amount) = default;
+
+private:
+    std::int64_t count_ = 0;
+};
+
+// Reads an amount. Accepted, in order: spaces (code 32 only), one optional sign, integer digits,
+// an optional decimal comma with fraction digits (at least one digit or the comma must be there),
+// an optional exponent (E or e, optional sign, digits read while the exponent is below 500), and
+// trailing spaces. The value is accumulated digit by digit in the extended format, scaled by the
+// power of ten, and rounded to the nearest count, ties to even.
+// Throws EConvertError when the text does not have that form, when the working format overflows,
+// or when the count lies outside the 64-bit range.
+Amount TextToAmount(std::string_view text);
+
+// The same reading without an exception: no value where TextToAmount would throw.
+std::optional<Amount> TryTextToAmount(std::string_view text) noexcept;
+
+// The shortest text that reads back exactly: "-" for negatives, no leading zeros, the comma and
+// one to four fraction digits only when the fraction is non-zero. 0 -> "0", 1234,5 -> "1234,5".
+std::string AmountToText(Amount amount);
+
+// AmountToText with at least two fraction digits, as the result fields show it; never shortens.
+// 0 -> "0,00", 12,345 -> "12,345".
+std::string AmountToDisplayText(Amount amount);
+
+// Longest text either form can produce: the smallest amount, "-922337203685477,5808".
+inline constexpr std::size_t kMaxAmountTextLength = 21;
+
+// Writes the text of `amount` with at least `min_decimals` (0 or 2) fraction digits to `out`,
+// which must hold kMaxAmountTextLength characters; returns one past the last character written.
+// The allocation-free core of AmountToText and AmountToDisplayText.
+char* WriteAmountText(Amount amount, int min_decimals, char* out) noexcept;
+
+// Rounds to the nearest hundredth (a count that is a multiple of 100), ties to the even
+// hundredth, symmetric about zero. Never fails: both range ends round to inside the range.
+Amount RoundToHundredths(Amount amount) noexcept;
+
+// rate × amount / 100 as an Amount: the product of the two counts, divided by 100, divided by
+// 10000, each in the extended format, then stored as a count. Throws EInvalidOp when the result
+// lies outside the range.
+Amount PercentOf(Amount rate, Amount amount);
+
+}  // namespace vomb

@@ -1,0 +1,190 @@
+#include "calc/taxes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calc/errors.h"
+#include "tools/batch.h"
+
+namespace vomb {
+namespace {
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream stream(line);
+    for (std::string field; std::getline(stream, field, '\t');) fields.push_back(field);
+    return fields;
+}
+
+// One line of tests/fixtures/tax_examples.tsv: a name, eleven inputs, then the twelve results or
+// "error" and the message.
+struct Example {
+    std::string name;
+    std::vector<std::string> inputs;
+    std::vector<std::string> expected;
+};
+
+std::vector<Example> LoadExamples() {
+    std::ifstream file(VOMB_FIXTURES_DIR "/tax_examples.tsv");
+    std::vector<Example> examples;
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> fields = SplitTabs(line);
+        Example e;
+        e.name = fields.at(0);
+        e.inputs.assign(fields.begin() + 1, fields.begin() + 1 + kInputCount);
+        e.expected.assign(fields.begin() + 1 + kInputCount, fields.end());
+        examples.push_back(e);
+    }
+    return examples;
+}
+
+// What the calculation answers, in the form of the fixture's expected columns.
+std::vector<std::string> Answer(const std::vector<std::string>& inputs) {
+    InputTexts texts;
+    for (std::size_t i = 0; i < kInputCount; ++i) texts[i] = inputs[i];
+    try {
+        std::vector<std::string> out;
+        for (const Amount a : CalculateTaxes(texts)) out.push_back(AmountToDisplayText(a));
+        return out;
+    } catch (const Exception& e) {
+        return {"error", e.Message()};
+    }
+}
+
+TEST(CalculateTaxes, ReproducesEveryExample) {
+    const std::vector<Example> examples = LoadExamples();
+    ASSERT_FALSE(examples.empty());
+    for (const Example& e : examples) EXPECT_EQ(Answer(e.inputs), e.expected) << e.name;
+}
+
+TEST(CalculateTaxes, ErrorsKeepTheirKind) {
+    const auto run = [](std::string pribil, std::string np, std::string nds) {
+        InputTexts texts;
+        texts.fill("0,00");
+        texts[kPribil] = pribil;
+        texts[kNp] = np;
+        texts[kNds] = nds;
+        return CalculateTaxes(texts);
+    };
+    EXPECT_THROW(run("100", "0", "-100"), EZeroDivide);
+    EXPECT_THROW(run("0", "0", "-100"), EInvalidOp);
+    EXPECT_THROW(run("500000000000000", "200", "0"), EInvalidOp);
+    EXPECT_THROW(run("1.5", "0", "0"), EConvertError);
+    // After any failure the next run is ordinary.
+    EXPECT_EQ(AmountToDisplayText(run("1000", "24", "0")[kNpr]), "240,00");
+}
+
+// A partial sum may leave the range of counts as long as the step's value is back inside it.
+TEST(CalculateTaxes, ExactSumsCheckOnlyTheirFinalValue) {
+    InputTexts texts;
+    texts.fill("0,00");
+    texts[kScpf] = "900000000000000";
+    texts[kNcpf] = "900000000000000";
+    texts[kEsv] = "-900000000000000";
+    EXPECT_EQ(AmountToDisplayText(CalculateTaxes(texts)[kInr]), "900000000000000,00");
+    texts[kEsv] = "0";
+    EXPECT_THROW(CalculateTaxes(texts), EInvalidOp);
+}
+
+// The remainders make the parts add up exactly; inputs in whole kopecks give results in whole
+// kopecks, bmop being a difference of rates.
+TEST(CalculateTaxes, PartsAddUpToTheirWhole) {
+    std::mt19937_64 random(3);
+    const auto money = [&] {
+        return AmountToText(Amount(100 * (static_cast<std::int64_t>(random() % 20000000001) - 10000000000)));
+    };
+    const auto rate = [&] { return AmountToText(Amount(100 * static_cast<std::int64_t>(random() % 10001))); };
+    for (int i = 0; i < 20000; ++i) {
+        std::array<std::string, kInputCount> in = {money(), rate(), rate(), rate(), money(), money(),
+                                                   money(), money(), rate(), rate(), rate()};
+        InputTexts texts;
+        for (std::size_t f = 0; f < kInputCount; ++f) texts[f] = in[f];
+        const TaxResults r = CalculateTaxes(texts);
+        const auto c = [&](ResultField f) { return r[f].count(); };
+        ASSERT_EQ(c(kNpr) + c(kSnds) + c(kNb), TextToAmount(in[kPribil]).count());
+        ASSERT_EQ(c(kMbr) + c(kBmor), c(kNpr));
+        ASSERT_EQ(c(kC1r) + c(kC2r) + c(kC3r), TextToAmount(in[kEsv]).count());
+        for (const Amount a : r) {
+            if (&a != &r[kBmop]) {
+                ASSERT_EQ(a.count() % 100, 0) << "not whole kopecks";
+            }
+        }
+    }
+}
+
+TEST(BatchLine, AnswersOneLinePerCase) {
+    std::string out;
+    EXPECT_TRUE(CalculateBatchLine("100\t0\t0\t18\t0\t0\t0\t0\t0\t0\t0\r", out));
+    EXPECT_EQ(out, "0,00\t0,00\t0,00\t0,00\t15,25\t84,75\t15,25\t15,25\t15,25\t0,00\t0,00\t0,00\n");
+    out.clear();
+    EXPECT_FALSE(CalculateBatchLine("1\t2", out));
+    EXPECT_EQ(out, "error\texpected 11 tab-separated input texts, found 2\n");
+    out.clear();
+    EXPECT_FALSE(CalculateBatchLine("", out));
+    EXPECT_EQ(out, "error\texpected 11 tab-separated input texts, found 1\n");
+    out.clear();
+    EXPECT_FALSE(CalculateBatchLine("x\t\t\t\t\t\t\t\t\t\t", out));
+    EXPECT_EQ(out, "error\t'x' is not a valid floating point value\n");
+}
+
+TEST(BatchLine, StreamKeepsLinesAcrossChunksAndTheLastLineWithoutLineFeed) {
+    std::string input;
+    for (int i = 0; i < 20000; ++i) input += "1000,35\t0\t0\t20\t0\t0\t0\t0\t0\t0\t0\n";
+    input += "100\t0\t0\t18\t0\t0\t0\t0\t0\t0\t0";
+    std::FILE* in = fmemopen(input.data(), input.size(), "r");
+    char* output = nullptr;
+    std::size_t output_size = 0;
+    std::FILE* out = open_memstream(&output, &output_size);
+    ASSERT_TRUE(in && out);
+    EXPECT_TRUE(RunBatch(in, out));
+    std::fclose(in);
+    std::fclose(out);
+    const std::string answers(output, output_size);
+    std::free(output);
+    const std::string tie = "0,00\t0,00\t0,00\t0,00\t166,72\t833,63\t166,72\t166,72\t16,67\t0,00\t0,00\t0,00\n";
+    std::string expected;
+    for (int i = 0; i < 20000; ++i) expected += tie;
+    expected += "0,00\t0,00\t0,00\t0,00\t15,25\t84,75\t15,25\t15,25\t15,25\t0,00\t0,00\t0,00\n";
+    EXPECT_EQ(answers, expected);
+}
+
+// The command-line tool on the whole fixture: one answer line per case, exit status 1 because
+// some cases fail.
+TEST(BatchTool, ReproducesEveryExample) {
+    const std::vector<Example> examples = LoadExamples();
+    const std::string input_path = testing::TempDir() + "vomb_examples.tsv";
+    {
+        std::ofstream input(input_path);
+        for (const Example& e : examples) {
+            for (std::size_t i = 0; i < kInputCount; ++i) input << (i ? "\t" : "") << e.inputs[i];
+            input << "\n";
+        }
+    }
+    const std::string command = std::string(VOMB_CALC_PATH) + " --batch < " + input_path;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+
+    std::stringstream lines(output);
+    for (const Example& e : examples) {
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line)) << "no answer for " << e.name;
+        EXPECT_EQ(SplitTabs(line), e.expected) << e.name;
+    }
+    std::string extra;
+    EXPECT_FALSE(std::getline(lines, extra)) << "unexpected line: " << extra;
+}
+
+}  // namespace
+}  // namespace vomb

@@ -1,0 +1,127 @@
+#include "calc/working_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "calc/errors.h"
+
+namespace vomb {
+namespace {
+
+__extension__ using Wide = __int128;
+__extension__ using UWide = unsigned __int128;
+
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+
+// The exact integer `value` rounded to 64 significant bits, ties to even, as an Extended.
+Extended RoundToFormat(Wide value) {
+    const bool negative = value < 0;
+    UWide magnitude = negative ? -static_cast<UWide>(value) : static_cast<UWide>(value);
+    int shift = 0;
+    while ((magnitude >> shift) >> 64 != 0) ++shift;
+    UWide kept = magnitude >> shift;
+    if (shift > 0) {
+        const UWide rest = magnitude & ((UWide{1} << shift) - 1);
+        const UWide half = UWide{1} << (shift - 1);
+        if (rest > half || (rest == half && (kept & 1) == 1)) ++kept;
+    }
+    // kept may have rounded up to 2^64, one bit more than a 64-bit integer holds.
+    const Extended significand = static_cast<Extended>(static_cast<std::uint64_t>(kept >> 1)) * 2 +
+                                 static_cast<Extended>(static_cast<std::uint64_t>(kept & 1));
+    const Extended result = std::ldexp(significand, shift);
+    return negative ? -result : result;
+}
+
+// The exact quotient numerator / denominator rounded to a whole count, ties to even.
+Wide RoundedQuotient(Wide numerator, Wide denominator) {
+    if (denominator < 0) numerator = -numerator, denominator = -denominator;
+    Wide q = numerator / denominator;
+    Wide r = numerator % denominator;
+    if (r < 0) r = -r;
+    if (2 * r > denominator || (2 * r == denominator && q % 2 != 0)) q += numerator < 0 ? -1 : 1;
+    return q;
+}
+
+// Counts drawn to reach both range ends, small values and zero.
+std::int64_t DrawCount(std::mt19937_64& random) {
+    switch (random() % 6) {
+        case 0: return static_cast<std::int64_t>(random());
+        case 1: return kMax - static_cast<std::int64_t>(random() % 1000);
+        case 2: return kMin + static_cast<std::int64_t>(random() % 1000);
+        case 3: return static_cast<std::int64_t>(random() % 2000001) - 1000000;
+        case 4: return 0;
+        default: return static_cast<std::int64_t>(random() % 20000000000001) - 10000000000000;
+    }
+}
+
+TEST(WorkingFormat, ProductsOfCountsRoundToNearestEven) {
+    std::mt19937_64 random(1);
+    for (int i = 0; i < 300000; ++i) {
+        const std::int64_t a = DrawCount(random);
+        const std::int64_t b = DrawCount(random);
+        const Extended product = Multiply(ToExtended(Amount(a)), ToExtended(Amount(b)));
+        ASSERT_EQ(product, RoundToFormat(Wide{a} * b)) << a << " * " << b;
+    }
+}
+
+// A product of two counts divided once, then stored: the count is the exact quotient rounded to
+// the nearest count, ties to even, while the product stays below 2^63 in magnitude.
+TEST(WorkingFormat, QuotientOfAnExactProductStoresTheExactRoundedCount) {
+    std::mt19937_64 random(2);
+    int checked = 0;
+    while (checked < 300000) {
+        const std::int64_t a = static_cast<std::int64_t>(random() % 4000000000001) - 2000000000000;
+        const std::int64_t b = static_cast<std::int64_t>(random() % 4000001) - 2000000;
+        std::int64_t d = static_cast<std::int64_t>(random() % 3000000) + 1;
+        if (random() % 4 == 0) d = 2 * (a % 1000 + 1001);  // even divisors make ties likely
+        const Wide product = Wide{a} * b;
+        if (product >= Wide{kMax} || product <= Wide{kMin}) continue;
+        const Amount stored =
+            StoreAsAmount(Divide(Multiply(ToExtended(Amount(a)), ToExtended(Amount(b))),
+                                 ToExtended(Amount(d))));
+        ASSERT_EQ(Wide{stored.count()}, RoundedQuotient(product, d)) << a << " * " << b << " / " << d;
+        ++checked;
+    }
+}
+
+TEST(WorkingFormat, StoreRoundsToEvenAndChecksTheRange) {
+    EXPECT_EQ(StoreAsAmount(2.5L).count(), 2);
+    EXPECT_EQ(StoreAsAmount(3.5L).count(), 4);
+    EXPECT_EQ(StoreAsAmount(-2.5L).count(), -2);
+    EXPECT_EQ(StoreAsAmount(-0.4L).count(), 0);
+    EXPECT_EQ(StoreAsAmount(static_cast<Extended>(kMax)).count(), kMax);
+    EXPECT_EQ(StoreAsAmount(-0x1p63L).count(), kMin);
+    EXPECT_THROW(StoreAsAmount(0x1p63L), EInvalidOp);
+    EXPECT_THROW(StoreAsAmount(-0x1p63L - 1), EInvalidOp);
+    EXPECT_THROW(StoreAsAmount(std::nanl("")), EInvalidOp);
+}
+
+TEST(WorkingFormat, FaultsAreFoundWhereTheyArise) {
+    EXPECT_THROW(Divide(0, 0), EInvalidOp);
+    EXPECT_THROW(Divide(1, 0), EZeroDivide);
+    EXPECT_THROW(Divide(-5, 0), EZeroDivide);
+    const Extended huge = std::numeric_limits<Extended>::max();
+    EXPECT_THROW(Multiply(huge, 2), EOverflow);
+    EXPECT_THROW(Divide(huge, 0.5L), EOverflow);
+    // Nothing is left behind: the next operations are ordinary.
+    EXPECT_EQ(Divide(1, 4), 0.25L);
+    EXPECT_EQ(Multiply(3, 4), 12);
+}
+
+TEST(WorkingFormat, PowersOfTenAreCorrectlyRounded) {
+    // Exact up to 10^27: each is ten times the one before.
+    for (unsigned n = 1; n <= 27; ++n) EXPECT_EQ(PowerOfTen(n), PowerOfTen(n - 1) * 10) << n;
+    // 10^28 needs 65 bits: 10^28 = 0x204FCE5E3E25026110000000, rounded to 64 bits.
+    EXPECT_EQ(PowerOfTen(28), RoundToFormat(Wide{1000000000000000000} * 10000000000));
+    EXPECT_EQ(PowerOfTen(32), RoundToFormat(Wide{10000000000000000} * 10000000000000000));
+    // The larger constants agree with the C library's correctly rounded reading of 1e{n}.
+    for (unsigned n : {64u, 96u, 480u, 512u, 1024u, 4096u, 4608u}) {
+        EXPECT_EQ(PowerOfTen(n), std::strtold(("1e" + std::to_string(n)).c_str(), nullptr)) << n;
+    }
+}
+
+}  // namespace
+}  // namespace vomb

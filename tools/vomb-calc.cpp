@@ -1,0 +1,122 @@
+// vomb-calc: the tax calculation of the vomb window without the window, for tables of scenarios.
+//
+//   vomb-calc --batch            cases on standard input, one per line (see --help)
+//   vomb-calc name=value ...     one case, printed as a table with the window's captions
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "calc/errors.h"
+#include "calc/fields.h"
+#include "calc/taxes.h"
+#include "tools/batch.h"
+
+namespace {
+
+using namespace vomb;
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+constexpr std::string_view kHelp =
+    "Usage:\n"
+    "  vomb-calc --batch\n"
+    "      Reads cases from standard input, one per line: the eleven input texts separated by\n"
+    "      tabs, in the order pribil np mb nds vicheti scpf ncpf esv c1p c2p c3p. Writes one line\n"
+    "      per case: the twelve results separated by tabs, in the order\n"
+    "      npr mbr bmor bmop snds nb ndsr inr inp c1r c2r c3r, or \"error\", a tab and the\n"
+    "      message. Texts are read as they stand, with the decimal comma (1000000,00).\n"
+    "      Exit status 0 when every case was calculated, 1 when any failed.\n"
+    "  vomb-calc name=value ...\n"
+    "      Calculates one case and prints a table of the results. Inputs not given are 0,00.\n"
+    "      Example: vomb-calc pribil=1000000 np=24 mb=2 nds=20 esv=20000 c1p=28 c2p=4 c3p=3,6\n"
+    "      Exit status 0 on success, 1 when the calculation fails, 2 for a bad argument.\n"
+    "  vomb-calc --help\n"
+    "\n"
+    "Inputs: pribil profit (roubles), np profit tax rate (%), mb local budget rate (%),\n"
+    "nds VAT rate (%), vicheti VAT deductions, scpf and ncpf insurance and funded pension\n"
+    "payments, esv unified social contribution (roubles), c1p c2p c3p its split weights (%).\n";
+
+// Display width of a UTF-8 text: one column per code point.
+std::size_t Columns(std::string_view text) {
+    std::size_t columns = 0;
+    for (const char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return columns;
+}
+
+void PrintRow(const FieldInfo& field, std::string_view value) {
+    constexpr std::size_t kCaptionColumns = 21;
+    constexpr std::size_t kValueColumns = 21;
+    std::string row(field.caption);
+    row.append(kCaptionColumns - Columns(field.caption), ' ');
+    row.append(kValueColumns - value.size(), ' ').append(value);
+    row.append(" ").append(field.unit).append("  ").append(field.name);
+    std::puts(row.c_str());
+}
+
+int CalculateOneCase(int argc, char** argv) {
+    std::array<std::string, kInputCount> values;
+    values.fill("0,00");
+    std::array<bool, kInputCount> given{};
+    for (int a = 1; a < argc; ++a) {
+        const std::string_view arg = argv[a];
+        const std::size_t eq = arg.find('=');
+        const std::string_view name = arg.substr(0, eq);
+        std::size_t field = 0;
+        while (field < kInputCount && kInputFields[field].name != name) ++field;
+        if (eq == std::string_view::npos || field == kInputCount) {
+            std::fprintf(stderr, "vomb-calc: unknown argument '%s' (see vomb-calc --help)\n", argv[a]);
+            return kExitUsage;
+        }
+        if (given[field]) {
+            std::fprintf(stderr, "vomb-calc: %.*s is given twice\n", static_cast<int>(name.size()),
+                         name.data());
+            return kExitUsage;
+        }
+        given[field] = true;
+        values[field] = arg.substr(eq + 1);
+        if (!TryTextToAmount(values[field])) {
+            std::fprintf(stderr, "vomb-calc: %.*s: '%s' is not an amount (write 1234,56)\n",
+                         static_cast<int>(name.size()), name.data(), values[field].c_str());
+            return kExitUsage;
+        }
+    }
+
+    InputTexts texts;
+    for (std::size_t i = 0; i < kInputCount; ++i) texts[i] = values[i];
+    TaxResults results;
+    try {
+        results = CalculateTaxes(texts);
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "vomb-calc: %s\n", e.Message().c_str());
+        return kExitFailed;
+    }
+
+    std::puts("Исходные данные");
+    for (std::size_t i = 0; i < kInputCount; ++i) {
+        PrintRow(kInputFields[i], AmountToDisplayText(TextToAmount(texts[i])));
+    }
+    std::puts("\nРезультаты");
+    for (std::size_t i = 0; i < kResultCount; ++i) {
+        PrintRow(kResultFields[i], AmountToDisplayText(results[i]));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--batch") == 0) {
+        return vomb::RunBatch(stdin, stdout) ? 0 : kExitFailed;
+    }
+    if (argc >= 2 && std::strncmp(argv[1], "--", 2) == 0) {
+        std::fprintf(stderr, "vomb-calc: unknown option '%s' (see vomb-calc --help)\n", argv[1]);
+        return kExitUsage;
+    }
+    return CalculateOneCase(argc, argv);
+}
