@@ -1,0 +1,497 @@
+// The saved inputs file: its path, its byte layout, load, and a save that never loses the old
+// file. Every test works in its own temporary folder. Tests about permissions run their file
+// operations in a child process that has dropped to an unprivileged user, because root may
+// write any file and those tests could not fail as root.
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "storage/data_path.h"
+#include "storage/saved_inputs.h"
+
+namespace vomb {
+namespace {
+
+namespace fs = std::filesystem;
+using ByteVector = std::vector<std::uint8_t>;
+
+// ---------------------------------------------------------------------------------------------
+// The data file's path
+
+TEST(DataPathTest, DropsOnlyTheExtensionOfTheFileName) {
+    struct Case {
+        const char* program;
+        const char* data_file;
+    };
+    const Case cases[] = {
+        {"/opt/tools/taxes.exe", "/opt/tools/taxes.dat"},
+        {"/opt/my.apps/calc.old.exe", "/opt/my.apps/calc.old.dat"},
+        {"/usr/bin/calc", "/usr/bin/calc.dat"},
+        {"/opt/my.apps/calc", "/opt/my.apps/calc.dat"},  // a dot in a folder only
+        {"/opt/a.b/c.d/vomb", "/opt/a.b/c.d/vomb.dat"},
+        {"/opt/tools/taxes.", "/opt/tools/taxes.dat"},  // an empty extension is still dropped
+        {"taxes.exe", "taxes.dat"},                     // no folder at all
+        {"calc", "calc.dat"},
+        // Written with backslashes, as on the system the file layout comes from; the dot rule
+        // gives the same answers there.
+        {"D:\\Tools\\taxes.exe", "D:\\Tools\\taxes.dat"},
+        {"D:\\my.apps\\calc.old.exe", "D:\\my.apps\\calc.old.dat"},
+        {"D:\\bin\\calc", "D:\\bin\\calc.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        EXPECT_EQ(DataFilePath(c.program), c.data_file);
+        const std::string base = DataPathBase(c.program);
+        EXPECT_EQ(base + ".dat", c.data_file);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+constexpr uid_t kTestUser = 65534;  // nobody
+constexpr gid_t kTestGroup = 65534;
+constexpr int kChildCouldNotDrop = 99;
+
+// The eleven inputs used by most tests: the three byte examples of the file format first, then a
+// count whose eight bytes all differ (so any byte-order fault shows), then plain counts 5..11.
+const InputAmounts kSample = {
+    Amount(10000), Amount(240000), Amount(-100), Amount(0x0102030405060708),
+    Amount(5),     Amount(6),      Amount(7),    Amount(8),
+    Amount(9),     Amount(10),     Amount(11)};
+
+// Patterns at the ends of the 64-bit range, all of which must survive a round trip.
+const InputAmounts kExtremes = {Amount::Min(),
+                                Amount::Max(),
+                                Amount(-1),
+                                Amount(0),
+                                Amount(1),
+                                Amount(INT64_MIN + 1),
+                                Amount(INT64_MAX - 1),
+                                Amount(0x00FF00FF00FF00FF),
+                                Amount(static_cast<std::int64_t>(0xFF00FF00FF00FF00u)),
+                                Amount(-10000),
+                                Amount(-240000)};
+
+// Bytes 0, 1, 2, ... so that every offset of a file is recognisable.
+ByteVector Counting(std::size_t size, std::uint8_t first = 0) {
+    ByteVector bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(first + i);
+    return bytes;
+}
+
+ByteVector ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return ByteVector(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const ByteVector& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+struct stat StatOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+// Hands `path` to the unprivileged test user, who then owns it as the program's user would.
+// Without root the current user already is that user.
+void GiveToTestUser(const std::string& path) {
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path.c_str(), kTestUser, kTestGroup), 0) << path;
+    }
+}
+
+// Runs `body` in a child process and gives its exit code. With `unprivileged`, a child started as
+// root first drops to the test user, and exits with kChildCouldNotDrop if it cannot.
+int RunInChild(bool unprivileged, const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (unprivileged && ::geteuid() == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kTestGroup) != 0 ||
+                ::setuid(kTestUser) != 0 || ::geteuid() == 0) {
+                ::_exit(kChildCouldNotDrop);
+            }
+        }
+        ::_exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+class StorageTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vomb-storage-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        // The unprivileged child must reach the folder and, by default, create files in it.
+        ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
+        GiveToTestUser(folder_);
+        data_ = folder_ + "/taxes.dat";
+    }
+
+    void TearDown() override {
+        // A folder a test made unwritable would stop the clean-up of a non-root run.
+        std::error_code ignored;
+        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(folder_, ignored);
+    }
+
+    // The names in the test folder (or one below it), sorted: shows a temporary left behind.
+    std::vector<std::string> Entries(const std::string& sub = "") const {
+        std::vector<std::string> names;
+        for (const auto& entry :
+             fs::directory_iterator(sub.empty() ? folder_ : folder_ + "/" + sub)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // The 96 bytes a save of `inputs` must produce, with `slot3` in the reserved slot.
+    static ByteVector Expected(const InputAmounts& inputs, const ByteVector& slot3) {
+        SavedInputs record;
+        std::copy(slot3.begin(), slot3.end(), record.bytes.begin() + 24);
+        const std::size_t slots[] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11};
+        for (std::size_t i = 0; i < inputs.size(); ++i) record.SetSlot(slots[i], inputs[i]);
+        return ByteVector(record.bytes.begin(), record.bytes.end());
+    }
+
+    std::string folder_;
+    std::string data_;
+};
+
+const ByteVector kZeroSlot(8, 0);
+
+// ---------------------------------------------------------------------------------------------
+// Byte layout
+
+TEST_F(StorageTest, SaveWritesTwelveLittleEndianSlotsWithTheReservedOneZero) {
+    SavedInputs record;
+    StoreSavedInputs(data_, record, kSample);
+
+    // clang-format off
+    const ByteVector expected = {
+        0x10, 0x27, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // pribil   1,00
+        0x80, 0xA9, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00,  // np      24,00
+        0x9C, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,  // mb      -0,01
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // reserved
+        0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,  // nds
+        0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // vicheti
+        0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // scpf
+        0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // ncpf
+        0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // esv
+        0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // c1p
+        0x0A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // c2p
+        0x0B, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // c3p
+    };
+    // clang-format on
+    EXPECT_EQ(ReadFile(data_), expected);
+    EXPECT_EQ(Expected(kSample, kZeroSlot), expected);  // the helper the other tests rely on
+    EXPECT_EQ(Entries(), std::vector<std::string>{"taxes.dat"});
+}
+
+TEST_F(StorageTest, SaveThenLoadGivesBackEveryBitPattern) {
+    for (const InputAmounts& inputs : {kSample, kExtremes}) {
+        SavedInputs saved;
+        StoreSavedInputs(data_, saved, inputs);
+        SavedInputs next_run;
+        const auto loaded = LoadSavedInputs(data_, next_run);
+        ASSERT_TRUE(loaded.has_value());
+        EXPECT_EQ(*loaded, inputs);
+        EXPECT_EQ(next_run.bytes, saved.bytes);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load
+
+TEST_F(StorageTest, NoFileLoadsNothingCreatesNothingAndTheSaveStartsWithZeroInSlot3) {
+    SavedInputs record;
+    EXPECT_FALSE(LoadSavedInputs(data_, record).has_value());
+    EXPECT_EQ(record.bytes, SavedInputs{}.bytes);
+    EXPECT_TRUE(Entries().empty());
+
+    // A first save creates the file like a plain create would: 0666 less the umask.
+    const mode_t old_umask = ::umask(027);
+    StoreSavedInputs(data_, record, kSample);
+    ::umask(old_umask);
+    EXPECT_EQ(ReadFile(data_), Expected(kSample, kZeroSlot));
+    EXPECT_EQ(StatOf(data_).st_mode & 07777, 0640u);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"taxes.dat"});
+}
+
+// One run per file size: the load counts only with 96 bytes or more, and the next save writes
+// exactly 96 bytes with the old file's bytes 24..31 (as far as the file reached) in slot 3.
+TEST_F(StorageTest, FileSizesDecideTheLoadAndTheSaveKeepsWhatWasReadIntoSlot3) {
+    struct Case {
+        std::size_t size;
+        bool loads;
+        ByteVector slot3_after_save;
+    };
+    const ByteVector slot3_of_file = Counting(8, 24);
+    const Case cases[] = {
+        {0, false, kZeroSlot},
+        {28, false, {24, 25, 26, 27, 0, 0, 0, 0}},  // a file that ends inside slot 3
+        {40, false, slot3_of_file},
+        {95, false, slot3_of_file},
+        {96, true, slot3_of_file},
+        {100, true, slot3_of_file},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("file of " + std::to_string(c.size) + " bytes");
+        WriteFile(data_, Counting(c.size));
+        SavedInputs record;
+        const auto loaded = LoadSavedInputs(data_, record);
+        ASSERT_EQ(loaded.has_value(), c.loads);
+        if (c.loads) {
+            // The eleven inputs skip slot 3: nds comes from offset 32, c3p from offset 88.
+            EXPECT_EQ((*loaded)[0].count(), 0x0706050403020100);
+            EXPECT_EQ((*loaded)[2].count(), 0x1716151413121110);
+            EXPECT_EQ((*loaded)[3].count(), 0x2726252423222120);
+            EXPECT_EQ((*loaded)[10].count(), 0x5F5E5D5C5B5A5958);
+        }
+        StoreSavedInputs(data_, record, kSample);
+        EXPECT_EQ(ReadFile(data_), Expected(kSample, c.slot3_after_save));
+    }
+}
+
+TEST_F(StorageTest, ShortFileReplacesOnlyTheBytesItHas) {
+    WriteFile(data_, Counting(40));
+    SavedInputs record;
+    record.bytes.fill(0xEE);
+    EXPECT_FALSE(LoadSavedInputs(data_, record).has_value());
+    for (std::size_t i = 0; i < record.bytes.size(); ++i) {
+        EXPECT_EQ(record.bytes[i], i < 40 ? i : 0xEE) << "offset " << i;
+    }
+}
+
+TEST_F(StorageTest, NonZeroSlot3SurvivesEveryLaterRun) {
+    const ByteVector reserved = {0xDE, 0xAD, 0xBE, 0xEF, 0x01, 0x02, 0x03, 0x84};
+    WriteFile(data_, Expected(kExtremes, reserved));
+    for (const InputAmounts& inputs : {kSample, kExtremes, kSample}) {
+        SavedInputs record;  // a new run starts from a zero record
+        ASSERT_TRUE(LoadSavedInputs(data_, record).has_value());
+        StoreSavedInputs(data_, record, inputs);
+        EXPECT_EQ(ReadFile(data_), Expected(inputs, reserved));
+    }
+}
+
+// Something other than a regular file in the data file's place is neither read (without
+// hanging on a FIFO) nor replaced.
+TEST_F(StorageTest, NonRegularFileIsNeitherLoadedNorReplaced) {
+    ASSERT_EQ(::mkfifo(data_.c_str(), 0666), 0);
+    SavedInputs record;
+    EXPECT_FALSE(LoadSavedInputs(data_, record).has_value());
+    StoreSavedInputs(data_, record, kSample);
+    EXPECT_TRUE(S_ISFIFO(StatOf(data_).st_mode));
+    ASSERT_EQ(::unlink(data_.c_str()), 0);
+
+    // A device would give 96 bytes of something; still not a data file.
+    ASSERT_EQ(::symlink("/dev/zero", data_.c_str()), 0);
+    EXPECT_FALSE(LoadSavedInputs(data_, record).has_value());
+    ASSERT_EQ(::unlink(data_.c_str()), 0);
+
+    fs::create_directory(data_);
+    EXPECT_FALSE(LoadSavedInputs(data_, record).has_value());
+    StoreSavedInputs(data_, record, kSample);
+    EXPECT_TRUE(fs::is_directory(data_));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"taxes.dat"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save: what the replaced file keeps
+
+TEST_F(StorageTest, SaveReplacesTheFileWholeAndKeepsItsPermissionBits) {
+    WriteFile(data_, Counting(100));
+    ASSERT_EQ(::chmod(data_.c_str(), 0604), 0);
+    const ino_t old_inode = StatOf(data_).st_ino;
+
+    SavedInputs record;
+    ASSERT_TRUE(LoadSavedInputs(data_, record).has_value());
+    StoreSavedInputs(data_, record, kSample);
+
+    EXPECT_EQ(ReadFile(data_), Expected(kSample, Counting(8, 24)));
+    const struct stat after = StatOf(data_);
+    EXPECT_EQ(after.st_mode & 07777, 0604u);
+    EXPECT_NE(after.st_ino, old_inode) << "the new content should arrive by rename";
+    EXPECT_EQ(Entries(), std::vector<std::string>{"taxes.dat"});
+}
+
+TEST_F(StorageTest, SaveWritesThroughSymbolicLinksAndKeepsThem) {
+    fs::create_directory(folder_ + "/real");
+    struct Case {
+        const char* what;
+        std::string link_target;  // what taxes.dat points at
+        std::string file;         // the file that must receive the bytes
+        bool file_exists;
+    };
+    const Case cases[] = {
+        {"relative link", "real/inputs", folder_ + "/real/inputs", true},
+        {"absolute link", folder_ + "/real/inputs", folder_ + "/real/inputs", true},
+        {"link to a link", "hop", folder_ + "/real/inputs", true},
+        {"dangling link", "real/new", folder_ + "/real/new", false},
+    };
+    ASSERT_EQ(::symlink("real/inputs", (folder_ + "/hop").c_str()), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.file_exists) WriteFile(c.file, Counting(96));
+        fs::remove(data_);
+        ASSERT_EQ(::symlink(c.link_target.c_str(), data_.c_str()), 0);
+
+        SavedInputs record;
+        EXPECT_EQ(LoadSavedInputs(data_, record).has_value(), c.file_exists);
+        StoreSavedInputs(data_, record, kSample);
+
+        EXPECT_EQ(fs::read_symlink(data_).string(), c.link_target);
+        EXPECT_EQ(ReadFile(c.file), Expected(kSample, c.file_exists ? Counting(8, 24) : kZeroSlot));
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"hop", "real", "taxes.dat"}));
+        EXPECT_EQ(Entries("real").size(),
+                  c.file_exists ? 1u : 2u);  // inputs, and new after the save
+    }
+}
+
+TEST_F(StorageTest, SaveKeepsHardLinksTogether) {
+    WriteFile(data_, Counting(96));
+    const std::string other = folder_ + "/other";
+    ASSERT_EQ(::link(data_.c_str(), other.c_str()), 0);
+
+    SavedInputs record;
+    StoreSavedInputs(data_, record, kSample);
+    EXPECT_EQ(ReadFile(data_), Expected(kSample, kZeroSlot));
+    EXPECT_EQ(ReadFile(other), ReadFile(data_));
+    EXPECT_EQ(StatOf(data_).st_nlink, 2u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save: failures never cost the old file
+
+TEST_F(StorageTest, ReadOnlyFileIsNeitherLoadedNorReplacedEvenWhereTheFolderIsWritable) {
+    const ByteVector old_bytes = Expected(kExtremes, Counting(8, 24));
+    WriteFile(data_, old_bytes);
+    ASSERT_EQ(::chmod(data_.c_str(), 0444), 0);
+    GiveToTestUser(data_);
+    const ino_t old_inode = StatOf(data_).st_ino;
+
+    const int code = RunInChild(true, [&] {
+        SavedInputs record;
+        const bool loaded = LoadSavedInputs(data_, record).has_value();
+        StoreSavedInputs(data_, record, kSample);
+        return loaded ? 1 : 0;
+    });
+    ASSERT_NE(code, kChildCouldNotDrop);
+    EXPECT_EQ(code, 0) << "a file this user may not write must not load";
+    EXPECT_EQ(ReadFile(data_), old_bytes);
+    EXPECT_EQ(StatOf(data_).st_ino, old_inode);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"taxes.dat"});
+}
+
+TEST_F(StorageTest, UnwritableFolderStillSavesIntoAWritableFileInPlace) {
+    WriteFile(data_, Counting(100));
+    ASSERT_EQ(::chmod(data_.c_str(), 0640), 0);
+    GiveToTestUser(data_);
+    ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
+    const ino_t old_inode = StatOf(data_).st_ino;
+
+    const int code = RunInChild(true, [&] {
+        SavedInputs record;
+        if (!LoadSavedInputs(data_, record).has_value()) return 1;
+        StoreSavedInputs(data_, record, kSample);
+        // The folder really must refuse a new file, or this test shows nothing.
+        const int probe = ::open((folder_ + "/probe").c_str(), O_CREAT | O_WRONLY, 0600);
+        return probe < 0 ? 0 : 2;
+    });
+    ASSERT_NE(code, kChildCouldNotDrop);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadFile(data_), Expected(kSample, Counting(8, 24)));
+    const struct stat after = StatOf(data_);
+    EXPECT_EQ(after.st_ino, old_inode);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"taxes.dat"});
+}
+
+TEST_F(StorageTest, UnwritableFolderWithoutAFileLosesTheSaveSilently) {
+    ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
+    const int code = RunInChild(true, [&] {
+        SavedInputs record;
+        StoreSavedInputs(data_, record, kSample);
+        return 0;
+    });
+    ASSERT_EQ(code, 0);
+    EXPECT_TRUE(Entries().empty());
+}
+
+// A file of another owner that this user may write is rewritten, but must stay that owner's:
+// a rename would hand it to this user.
+TEST_F(StorageTest, WritableFileOfAnotherOwnerKeepsItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another owner";
+    WriteFile(data_, Counting(96));
+    ASSERT_EQ(::chmod(data_.c_str(), 0666), 0);  // root's file, writable by everyone
+
+    const int code = RunInChild(true, [&] {
+        SavedInputs record;
+        if (!LoadSavedInputs(data_, record).has_value()) return 1;
+        StoreSavedInputs(data_, record, kSample);
+        return 0;
+    });
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(ReadFile(data_), Expected(kSample, Counting(8, 24)));
+    const struct stat after = StatOf(data_);
+    EXPECT_EQ(after.st_uid, 0u);
+    EXPECT_EQ(after.st_mode & 07777, 0666u);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"taxes.dat"});
+}
+
+// A file-size limit below 96 bytes makes every write of the new record fail midway, as a full
+// disk would. The old file must come through whole, and no temporary may stay behind.
+TEST_F(StorageTest, WriteFailingMidwayLeavesTheOldFileIntact) {
+    const ByteVector old_bytes = Expected(kExtremes, Counting(8, 24));
+    for (const bool file_exists : {true, false}) {
+        SCOPED_TRACE(file_exists ? "old file" : "no file");
+        fs::remove(data_);
+        if (file_exists) WriteFile(data_, old_bytes);
+
+        const int code = RunInChild(false, [&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{50, 50};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 1;
+            SavedInputs record;
+            StoreSavedInputs(data_, record, kSample);
+            return 0;
+        });
+        ASSERT_EQ(code, 0);
+        if (file_exists) {
+            EXPECT_EQ(ReadFile(data_), old_bytes);
+            EXPECT_EQ(Entries(), std::vector<std::string>{"taxes.dat"});
+        } else {
+            EXPECT_TRUE(Entries().empty());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vomb
