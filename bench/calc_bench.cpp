@@ -13,8 +13,8 @@ namespace {
 
 using namespace vomb;
 
-const InputTexts kTypicalRun = {"1000000,00", "24,00",   "2,00",     "20,00", "50000,00", "1800,00",
-                                "600,00",     "20000,00", "28,00",   "4,00",  "3,60"};
+const InputTexts kTypicalRun = {"1000000,00", "24,00",    "2,00",  "20,00", "50000,00", "1800,00",
+                                "600,00",     "20000,00", "28,00", "4,00",  "3,60"};
 
 void BM_TextToAmount(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(TextToAmount("1000000,00"));
@@ -42,7 +42,9 @@ void BM_BatchMillionCases(benchmark::State& state) {
     std::FILE* in = std::tmpfile();
     std::mt19937_64 random(42);
     for (int i = 0; i < kCases; ++i) {
-        std::fprintf(in, "%llu,%02llu\t24,00\t2,00\t20,00\t%llu,00\t1800,00\t600,00\t%llu,00\t28,00\t4,00\t3,60\n",
+        std::fprintf(in,
+                     "%llu,%02llu\t24,00\t2,00\t20,00\t%llu,00\t1800,00\t600,00\t%llu,00\t28,00\t4,"
+                     "00\t3,60\n",
                      static_cast<unsigned long long>(random() % 100000000),
                      static_cast<unsigned long long>(random() % 100),
                      static_cast<unsigned long long>(random() % 100000),

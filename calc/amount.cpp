@@ -10,7 +10,9 @@ namespace vomb {
 
 namespace {
 
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // 10^0 … 10^18, all that a 64-bit count can be scaled by.
 constexpr auto kWholePowersOfTen = [] {
@@ -147,8 +149,8 @@ Amount TextToAmount(std::string_view text) {
 char* WriteAmountText(Amount amount, int min_decimals, char* out) noexcept {
     const std::int64_t count = amount.count();
     // Through the unsigned magnitude, so that the smallest count is safe to negate.
-    const std::uint64_t magnitude = count < 0 ? 0 - static_cast<std::uint64_t>(count)
-                                              : static_cast<std::uint64_t>(count);
+    const std::uint64_t magnitude =
+        count < 0 ? 0 - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count);
     if (count < 0) *out++ = '-';
 
     std::uint64_t whole = magnitude / static_cast<std::uint64_t>(Amount::kCountsPerUnit);
@@ -190,8 +192,8 @@ std::string AmountToDisplayText(Amount amount) {
 
 Amount RoundToHundredths(Amount amount) noexcept {
     const std::int64_t count = amount.count();
-    const std::uint64_t magnitude = count < 0 ? 0 - static_cast<std::uint64_t>(count)
-                                              : static_cast<std::uint64_t>(count);
+    const std::uint64_t magnitude =
+        count < 0 ? 0 - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count);
     std::uint64_t hundredths = magnitude / 100;
     const std::uint64_t rest = magnitude % 100;
     if (rest > 50 || (rest == 50 && hundredths % 2 == 1)) ++hundredths;

@@ -18,7 +18,7 @@ namespace vomb {
 
 // A signed 64-bit count of ten-thousandths: 12345 is 1,2345; one kopeck is 100; 24 % is 240000.
 class Amount {
-public:
+  public:
     static constexpr std::int64_t kCountsPerUnit = 10000;
 
     constexpr Amount() = default;
@@ -31,7 +31,7 @@ public:
 
     friend constexpr auto operator<=>(Amount, Amount) = default;
 
-private:
+  private:
     std::int64_t count_ = 0;
 };
 

@@ -10,21 +10,21 @@
 namespace vomb {
 
 class Exception : public std::exception {
-public:
+  public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
     const std::string& Message() const noexcept { return message_; }
     const char* what() const noexcept override { return message_.c_str(); }
 
-private:
+  private:
     std::string message_;
 };
 
 // A text that is no valid amount. The message quotes the complete text, spaces included.
 class EConvertError : public Exception {
-public:
+  public:
     explicit EConvertError(std::string_view text) : Exception(MessageFor(text)) {}
 
-private:
+  private:
     static std::string MessageFor(std::string_view text) {
         constexpr std::string_view kTail = "' is not a valid floating point value";
         std::string message;
@@ -36,25 +36,25 @@ private:
 
 // Base of the arithmetic faults; never raised by itself.
 class EMathError : public Exception {
-protected:
+  protected:
     using Exception::Exception;
 };
 
 // A stored result outside the 64-bit range of counts, or zero divided by zero.
 class EInvalidOp : public EMathError {
-public:
+  public:
     EInvalidOp() : EMathError("Invalid floating point operation") {}
 };
 
 // A non-zero value divided by zero.
 class EZeroDivide : public EMathError {
-public:
+  public:
     EZeroDivide() : EMathError("Floating point division by zero") {}
 };
 
 // An intermediate result beyond the range of the extended format.
 class EOverflow : public EMathError {
-public:
+  public:
     EOverflow() : EMathError("Floating point overflow") {}
 };
 

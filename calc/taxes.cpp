@@ -11,7 +11,9 @@ namespace {
 // a few counts, so only the value a step yields has to lie in the range of counts.
 __extension__ using ExactSum = __int128;
 
-ExactSum Exact(Amount a) { return a.count(); }
+ExactSum Exact(Amount a) {
+    return a.count();
+}
 
 Amount StoreExact(ExactSum value) {
     if (value < Amount::Min().count() || value > Amount::Max().count()) throw EInvalidOp();
@@ -24,7 +26,9 @@ Amount PercentageStep(Amount rate, Amount amount) {
 }
 
 // Quotient steps end alike: the working value is stored as a count, then rounded to kopecks.
-Amount QuotientResult(Extended quotient) { return RoundToHundredths(StoreAsAmount(quotient)); }
+Amount QuotientResult(Extended quotient) {
+    return RoundToHundredths(StoreAsAmount(quotient));
+}
 
 // c1r and c2r: esv × weight / S, the product formed first.
 Amount SharePart(Amount weight, Amount esv, Amount split_sum) {

@@ -11,11 +11,36 @@
 namespace vomb {
 
 // The inputs, in the slot order of the saved inputs file.
-enum InputField : std::size_t { kPribil, kNp, kMb, kNds, kVicheti, kScpf, kNcpf, kEsv, kC1p, kC2p, kC3p };
+enum InputField : std::size_t {
+    kPribil,
+    kNp,
+    kMb,
+    kNds,
+    kVicheti,
+    kScpf,
+    kNcpf,
+    kEsv,
+    kC1p,
+    kC2p,
+    kC3p
+};
 inline constexpr std::size_t kInputCount = 11;
 
 // The results, in the order they are computed and written.
-enum ResultField : std::size_t { kNpr, kMbr, kBmor, kBmop, kSnds, kNb, kNdsr, kInr, kInp, kC1r, kC2r, kC3r };
+enum ResultField : std::size_t {
+    kNpr,
+    kMbr,
+    kBmor,
+    kBmop,
+    kSnds,
+    kNb,
+    kNdsr,
+    kInr,
+    kInp,
+    kC1r,
+    kC2r,
+    kC3r
+};
 inline constexpr std::size_t kResultCount = 12;
 
 using InputTexts = std::array<std::string_view, kInputCount>;

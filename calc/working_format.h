@@ -19,7 +19,9 @@ static_assert(std::numeric_limits<Extended>::max_exponent == 16384,
               "the money arithmetic needs the 15-bit exponent of the 80-bit extended format");
 
 // Every count converts exactly.
-inline Extended ToExtended(Amount a) { return static_cast<Extended>(a.count()); }
+inline Extended ToExtended(Amount a) {
+    return static_cast<Extended>(a.count());
+}
 
 // Product in the working format; EOverflow beyond its range.
 Extended Multiply(Extended a, Extended b);

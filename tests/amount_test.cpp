@@ -19,7 +19,9 @@ struct ReadCase {
     std::optional<std::int64_t> count;  // no value: the text must fail
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << "'" << c.text << "'"; }
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << "'" << c.text << "'";
+}
 
 class TextToAmountTest : public testing::TestWithParam<ReadCase> {};
 
@@ -59,10 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
         // texts that are no amounts
         ReadCase{"", std::nullopt}, ReadCase{"   ", std::nullopt}, ReadCase{"+", std::nullopt},
         ReadCase{"-", std::nullopt}, ReadCase{"1.5", std::nullopt}, ReadCase{"1 000", std::nullopt},
-        ReadCase{"- 3", std::nullopt}, ReadCase{"3-", std::nullopt}, ReadCase{"1,2,3", std::nullopt},
-        ReadCase{"\t1", std::nullopt}, ReadCase{"1\t", std::nullopt}, ReadCase{"e5", std::nullopt},
-        ReadCase{"abc", std::nullopt}, ReadCase{"12,50р.", std::nullopt},
-        ReadCase{"1e5e5", std::nullopt}));
+        ReadCase{"- 3", std::nullopt}, ReadCase{"3-", std::nullopt},
+        ReadCase{"1,2,3", std::nullopt}, ReadCase{"\t1", std::nullopt},
+        ReadCase{"1\t", std::nullopt}, ReadCase{"e5", std::nullopt}, ReadCase{"abc", std::nullopt},
+        ReadCase{"12,50р.", std::nullopt}, ReadCase{"1e5e5", std::nullopt}));
 
 TEST(TextToAmount, DigitStringsBeyondTheFormatFailButLeadingZerosAreHarmless) {
     EXPECT_FALSE(TryTextToAmount(std::string(5000, '9')).has_value());
@@ -148,18 +150,30 @@ TEST(AmountText, EveryAmountReadsBackExactly) {
         ASSERT_EQ(TextToAmount(AmountToText(a)), a) << a.count();
         ASSERT_EQ(TextToAmount(AmountToDisplayText(a)), a) << a.count();
     }
-    for (const std::int64_t c : {kMin, kMin + 1, std::int64_t{-1}, std::int64_t{0},
-                                 std::int64_t{1}, kMax - 1, kMax}) {
+    for (const std::int64_t c :
+         {kMin, kMin + 1, std::int64_t{-1}, std::int64_t{0}, std::int64_t{1}, kMax - 1, kMax}) {
         EXPECT_EQ(TextToAmount(AmountToText(Amount(c))).count(), c);
     }
 }
 
 TEST(RoundToHundredths, TiesGoToTheEvenHundredthSymmetrically) {
     const std::pair<const char*, const char*> cases[] = {
-        {"0,125", "0,12"},   {"0,135", "0,14"},   {"0,145", "0,14"},    {"0,155", "0,16"},
-        {"-0,125", "-0,12"}, {"-0,135", "-0,14"}, {"2,505", "2,5"},     {"2,515", "2,52"},
-        {"0,005", "0"},      {"-0,005", "0"},     {"-0,015", "-0,02"},  {"1234,5651", "1234,57"},
-        {"0,0049", "0"},     {"0,0051", "0,01"},  {"-0,0051", "-0,01"}, {"7", "7"},
+        {"0,125", "0,12"},
+        {"0,135", "0,14"},
+        {"0,145", "0,14"},
+        {"0,155", "0,16"},
+        {"-0,125", "-0,12"},
+        {"-0,135", "-0,14"},
+        {"2,505", "2,5"},
+        {"2,515", "2,52"},
+        {"0,005", "0"},
+        {"-0,005", "0"},
+        {"-0,015", "-0,02"},
+        {"1234,5651", "1234,57"},
+        {"0,0049", "0"},
+        {"0,0051", "0,01"},
+        {"-0,0051", "-0,01"},
+        {"7", "7"},
         {"922337203685477,5807", "922337203685477,58"},
         {"-922337203685477,5808", "-922337203685477,58"},
     };
@@ -175,23 +189,29 @@ TEST(PercentOf, RoundsOnceToTheCountWithTiesToEven) {
         const char* result;
     };
     const Case cases[] = {
-        {"24", "1000", "240"},         {"2,7", "4,63", "0,125"},
-        {"13,5", "100,63", "13,585"},  {"0,01", "0,5", "0"},
-        {"0,01", "1,5", "0,0002"},     {"0,01", "2,5", "0,0002"},
-        {"0,01", "-2,5", "-0,0002"},   {"100", "922337203685477,5807", "922337203685477,5807"},
+        {"24", "1000", "240"},
+        {"2,7", "4,63", "0,125"},
+        {"13,5", "100,63", "13,585"},
+        {"0,01", "0,5", "0"},
+        {"0,01", "1,5", "0,0002"},
+        {"0,01", "2,5", "0,0002"},
+        {"0,01", "-2,5", "-0,0002"},
+        {"100", "922337203685477,5807", "922337203685477,5807"},
         {"-100", "922337203685477,5807", "-922337203685477,5807"},
     };
     for (const Case& c : cases) {
         const Amount rate = TextToAmount(c.rate);
         const Amount amount = TextToAmount(c.amount);
-        EXPECT_EQ(AmountToText(PercentOf(rate, amount)), c.result) << c.rate << " % of " << c.amount;
+        EXPECT_EQ(AmountToText(PercentOf(rate, amount)), c.result)
+            << c.rate << " % of " << c.amount;
         EXPECT_EQ(PercentOf(amount, rate), PercentOf(rate, amount)) << "operands swapped";
     }
     // Rounding twice: 0,12501 becomes 0,125 and then the even 0,12, not 0,13.
     EXPECT_EQ(AmountToText(RoundToHundredths(PercentOf(TextToAmount("2,7"), TextToAmount("4,63")))),
               "0,12");
-    EXPECT_EQ(AmountToText(RoundToHundredths(PercentOf(TextToAmount("13,5"), TextToAmount("100,63")))),
-              "13,58");
+    EXPECT_EQ(
+        AmountToText(RoundToHundredths(PercentOf(TextToAmount("13,5"), TextToAmount("100,63")))),
+        "13,58");
 }
 
 TEST(PercentOf, ResultOutsideTheRangeIsAnInvalidOperation) {

@@ -98,12 +98,16 @@ TEST(CalculateTaxes, ExactSumsCheckOnlyTheirFinalValue) {
 TEST(CalculateTaxes, PartsAddUpToTheirWhole) {
     std::mt19937_64 random(3);
     const auto money = [&] {
-        return AmountToText(Amount(100 * (static_cast<std::int64_t>(random() % 20000000001) - 10000000000)));
+        return AmountToText(
+            Amount(100 * (static_cast<std::int64_t>(random() % 20000000001) - 10000000000)));
     };
-    const auto rate = [&] { return AmountToText(Amount(100 * static_cast<std::int64_t>(random() % 10001))); };
+    const auto rate = [&] {
+        return AmountToText(Amount(100 * static_cast<std::int64_t>(random() % 10001)));
+    };
     for (int i = 0; i < 20000; ++i) {
-        std::array<std::string, kInputCount> in = {money(), rate(), rate(), rate(), money(), money(),
-                                                   money(), money(), rate(), rate(), rate()};
+        std::array<std::string, kInputCount> in = {money(), rate(),  rate(),  rate(),
+                                                   money(), money(), money(), money(),
+                                                   rate(),  rate(),  rate()};
         InputTexts texts;
         for (std::size_t f = 0; f < kInputCount; ++f) texts[f] = in[f];
         const TaxResults r = CalculateTaxes(texts);
@@ -148,7 +152,8 @@ TEST(BatchLine, StreamKeepsLinesAcrossChunksAndTheLastLineWithoutLineFeed) {
     std::fclose(out);
     const std::string answers(output, output_size);
     std::free(output);
-    const std::string tie = "0,00\t0,00\t0,00\t0,00\t166,72\t833,63\t166,72\t166,72\t16,67\t0,00\t0,00\t0,00\n";
+    const std::string tie =
+        "0,00\t0,00\t0,00\t0,00\t166,72\t833,63\t166,72\t166,72\t16,67\t0,00\t0,00\t0,00\n";
     std::string expected;
     for (int i = 0; i < 20000; ++i) expected += tie;
     expected += "0,00\t0,00\t0,00\t0,00\t15,25\t84,75\t15,25\t15,25\t15,25\t0,00\t0,00\t0,00\n";
@@ -172,7 +177,8 @@ TEST(BatchTool, ReproducesEveryExample) {
     ASSERT_NE(pipe, nullptr);
     std::string output;
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
     const int status = pclose(pipe);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 

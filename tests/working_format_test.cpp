@@ -48,12 +48,18 @@ Wide RoundedQuotient(Wide numerator, Wide denominator) {
 // Counts drawn to reach both range ends, small values and zero.
 std::int64_t DrawCount(std::mt19937_64& random) {
     switch (random() % 6) {
-        case 0: return static_cast<std::int64_t>(random());
-        case 1: return kMax - static_cast<std::int64_t>(random() % 1000);
-        case 2: return kMin + static_cast<std::int64_t>(random() % 1000);
-        case 3: return static_cast<std::int64_t>(random() % 2000001) - 1000000;
-        case 4: return 0;
-        default: return static_cast<std::int64_t>(random() % 20000000000001) - 10000000000000;
+        case 0:
+            return static_cast<std::int64_t>(random());
+        case 1:
+            return kMax - static_cast<std::int64_t>(random() % 1000);
+        case 2:
+            return kMin + static_cast<std::int64_t>(random() % 1000);
+        case 3:
+            return static_cast<std::int64_t>(random() % 2000001) - 1000000;
+        case 4:
+            return 0;
+        default:
+            return static_cast<std::int64_t>(random() % 20000000000001) - 10000000000000;
     }
 }
 
@@ -79,10 +85,10 @@ TEST(WorkingFormat, QuotientOfAnExactProductStoresTheExactRoundedCount) {
         if (random() % 4 == 0) d = 2 * (a % 1000 + 1001);  // even divisors make ties likely
         const Wide product = Wide{a} * b;
         if (product >= Wide{kMax} || product <= Wide{kMin}) continue;
-        const Amount stored =
-            StoreAsAmount(Divide(Multiply(ToExtended(Amount(a)), ToExtended(Amount(b))),
-                                 ToExtended(Amount(d))));
-        ASSERT_EQ(Wide{stored.count()}, RoundedQuotient(product, d)) << a << " * " << b << " / " << d;
+        const Amount stored = StoreAsAmount(
+            Divide(Multiply(ToExtended(Amount(a)), ToExtended(Amount(b))), ToExtended(Amount(d))));
+        ASSERT_EQ(Wide{stored.count()}, RoundedQuotient(product, d))
+            << a << " * " << b << " / " << d;
         ++checked;
     }
 }

@@ -66,7 +66,8 @@ int CalculateOneCase(int argc, char** argv) {
         std::size_t field = 0;
         while (field < kInputCount && kInputFields[field].name != name) ++field;
         if (eq == std::string_view::npos || field == kInputCount) {
-            std::fprintf(stderr, "vomb-calc: unknown argument '%s' (see vomb-calc --help)\n", argv[a]);
+            std::fprintf(stderr, "vomb-calc: unknown argument '%s' (see vomb-calc --help)\n",
+                         argv[a]);
             return kExitUsage;
         }
         if (given[field]) {
