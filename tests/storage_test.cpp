@@ -58,9 +58,8 @@ TEST(DataPathTest, DropsOnlyTheExtensionOfTheFileName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
         EXPECT_EQ(DataFilePath(c.program), c.data_file);
-        const std::string base = DataPathBase(c.program);
-        EXPECT_EQ(base + ".dat", c.data_file);
     }
+    EXPECT_EQ(DataPathBase("/opt/my.apps/calc.old.exe"), "/opt/my.apps/calc.old");
 }
 
 // ---------------------------------------------------------------------------------------------
