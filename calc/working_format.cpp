@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cassert>
+#include <cfenv>
 #include <cmath>
+
+#include <fpu_control.h>
 
 #include "calc/errors.h"
 
@@ -48,6 +51,14 @@ constexpr Extended kCountLow = -0x1p63L;
 constexpr Extended kCountHighExclusive = 0x1p63L;
 
 }  // namespace
+
+void InstallArithmeticSettings() noexcept {
+    fpu_control_t control;
+    _FPU_GETCW(control);
+    control = static_cast<fpu_control_t>((control & ~_FPU_EXTENDED) | _FPU_EXTENDED);
+    _FPU_SETCW(control);
+    std::fesetround(FE_TONEAREST);
+}
 
 Extended Multiply(Extended a, Extended b) {
     const Extended p = a * b;

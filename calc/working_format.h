@@ -18,6 +18,11 @@ static_assert(std::numeric_limits<Extended>::digits == 64,
 static_assert(std::numeric_limits<Extended>::max_exponent == 16384,
               "the money arithmetic needs the 15-bit exponent of the 80-bit extended format");
 
+// Puts the arithmetic settings the money rules rely on in force for the calling thread: x87
+// precision control at the full 64-bit significand, rounding to nearest, ties to even. The
+// program entry calls it once at start-up; nothing changes them afterwards.
+void InstallArithmeticSettings() noexcept;
+
 // Every count converts exactly.
 inline Extended ToExtended(Amount a) {
     return static_cast<Extended>(a.count());

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
+
+#include <fpu_control.h>
 #include <random>
 
 #include "calc/errors.h"
@@ -115,6 +118,21 @@ TEST(WorkingFormat, FaultsAreFoundWhereTheyArise) {
     // Nothing is left behind: the next operations are ordinary.
     EXPECT_EQ(Divide(1, 4), 0.25L);
     EXPECT_EQ(Multiply(3, 4), 12);
+}
+
+TEST(WorkingFormat, SettingsRestoreFullPrecisionAndRoundingToNearest) {
+    std::fesetround(FE_UPWARD);
+    fpu_control_t control;
+    _FPU_GETCW(control);
+    control = static_cast<fpu_control_t>((control & ~_FPU_EXTENDED) | _FPU_DOUBLE);
+    _FPU_SETCW(control);
+    InstallArithmeticSettings();
+    // 1 + 2^-63 exists only with the full 64-bit significand; 2.5 stores as the even 2 only
+    // when rounding to nearest.
+    volatile Extended tiny = 0x1p-63L;
+    EXPECT_EQ((1 + tiny) - 1, tiny);
+    EXPECT_EQ(StoreAsAmount(2.5L).count(), 2);
+    EXPECT_EQ(std::fegetround(), FE_TONEAREST);
 }
 
 TEST(WorkingFormat, PowersOfTenAreCorrectlyRounded) {

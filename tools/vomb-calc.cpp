@@ -10,6 +10,7 @@
 #include "calc/errors.h"
 #include "calc/fields.h"
 #include "calc/taxes.h"
+#include "calc/working_format.h"
 #include "tools/batch.h"
 
 namespace {
@@ -108,6 +109,7 @@ int CalculateOneCase(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    vomb::InstallArithmeticSettings();
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
         return 0;
