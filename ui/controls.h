@@ -1,0 +1,68 @@
+// The window's own kinds of control: edit fields that select their text when entered from the
+// keyboard, the amount input field with its key filter and typing limit, and the separator line.
+#pragma once
+
+#include <QLineEdit>
+#include <QString>
+#include <QWidget>
+
+class QFocusEvent;
+class QKeyEvent;
+class QPaintEvent;
+
+namespace vomb::ui {
+
+// A single-line field. Entering it any way but by a mouse click (or by the window becoming
+// active again) selects its whole text, as Tab does in a plain QLineEdit.
+class FieldEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit FieldEdit(QWidget* parent);
+
+    // The program's way of setting the text: does nothing when the text is unchanged, since
+    // QLineEdit::setText would still move the caret, drop the selection and the undo history.
+    // Never limited by the typing limit.
+    void Write(const QString& text);
+    bool IsWriting() const { return writing_; }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    bool writing_ = false;
+};
+
+// An input field for an amount. Keeps only digits, "," and "." of what the user types (see
+// ClassifyAmountKey), turns Enter into enterPressed, and refuses any typing or pasting that would
+// leave more than `limit` characters. QLineEdit's own maxLength cannot serve: it also cuts texts
+// the program writes.
+class AmountEdit : public FieldEdit {
+    Q_OBJECT
+public:
+    AmountEdit(int limit, QWidget* parent);
+
+    int Limit() const { return limit_; }
+
+signals:
+    void enterPressed(vomb::ui::AmountEdit* sender);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    friend class TypingLimitValidator;
+    int limit_;
+    QString previous_;  // the text before the edit that the validator is judging
+};
+
+// A separator line along the top edge of its box: a shadow line with a highlight line under it.
+class Bevel : public QWidget {
+    Q_OBJECT
+public:
+    explicit Bevel(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace vomb::ui
