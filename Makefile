@@ -16,8 +16,7 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	$(BUILD_DIR)/tools/vomb-calc pribil=1000000 np=24 mb=2 nds=20 vicheti=50000 \
-		scpf=1800 ncpf=600 esv=20000 c1p=28 c2p=4 c3p=3,6
+	$(BUILD_DIR)/vomb
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
