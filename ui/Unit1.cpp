@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "calc/amount.h"
@@ -44,6 +45,7 @@ constexpr int kClientWidth = 433;
 constexpr int kClientHeight = 328;
 constexpr int kEditWidth = 89;
 constexpr int kEditHeight = 24;
+constexpr int kTabPadding = 14;  // vertical padding of the tab row's tabs
 constexpr int kRateLimit = 6;
 constexpr int kMoneyLimit = 50;
 
@@ -177,6 +179,9 @@ void TForm1::BuildLayout() {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     Place(PageControl1, 0, 32, 433, 265);
+    auto* tabRowStyle = new vomb::ui::TabRowStyle(Scaled(kTabPadding));
+    tabRowStyle->setParent(PageControl1->tabBar());
+    PageControl1->tabBar()->setStyle(tabRowStyle);
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     PageControl1->addTab(TabSheet1, QStringLiteral("&НП и НДС"));
@@ -268,14 +273,21 @@ void TForm1::BuildLayout() {
 
 void TForm1::SetUpKeyboard() {
     // One chain gives the whole cycle; Qt skips hidden pages and click-only fields, and keeps
-    // Tab from a clicked result field going on from that field's place.
-    QWidget* const order[] = {pribil, BitBtn1, inr,  inp,     PageControl1, np,    npr,
+    // Tab from a clicked result field going on from that field's place. The tab row is named by
+    // its tab bar: given the tab widget, Qt would chain the next control after the last focusable
+    // control inside the tab widget instead of after the tab row.
+    QWidget* const order[] = {pribil, BitBtn1, inr,  inp,     PageControl1->tabBar(), np, npr,
                               mbr,    mb,      bmor, ndsr,    nds,          nb,    snds,
                               vicheti, bmop,   scpf, ncpf,    esv,          c1p,   c2p,
                               c1r,    c2r,     c3r,  c3p,     Memo1,        Memo2};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
     }
+    // The tab widget itself stays in the chain after the last page's stop, and through its focus
+    // proxy it would lead Tab back into the tab row instead of on to pribil. Without the proxy it
+    // is a plain container; the tab row keeps its own place and focus policy.
+    PageControl1->setFocusProxy(nullptr);
+    PageControl1->setFocusPolicy(Qt::NoFocus);
 
     // Qt's tab widget takes Ctrl+Tab only while the focus is inside it; the window wants it
     // everywhere. The Shift form also matches Ctrl+Backtab.

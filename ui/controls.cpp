@@ -1,5 +1,6 @@
 #include "ui/controls.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -86,6 +87,17 @@ void Bevel::paintEvent(QPaintEvent* /*event*/) {
     painter.drawLine(0, 0, right, 0);
     painter.setPen(palette().color(QPalette::Light));
     painter.drawLine(0, 1, right, 1);
+}
+
+TabRowStyle::TabRowStyle(int padding)
+    : QProxyStyle(QApplication::style()->name()), padding_(padding) {}
+
+int TabRowStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
+                             const QWidget* widget) const {
+    if (metric == PM_TabBarTabVSpace) {
+        return padding_;
+    }
+    return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
 }  // namespace vomb::ui

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QString>
 #include <QWidget>
 
@@ -63,6 +64,21 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+};
+
+// The style of the tab row: the application's, with the tabs' vertical padding given. Qt pads
+// Fusion's tabs by a dpi-scaled 15 pixels at 120 dpi, and its rounding at 96 dpi leaves page 1
+// a pixel too short for its last row; a padding scaled with the text height fits at every dpi.
+class TabRowStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    explicit TabRowStyle(int padding);
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override;
+
+private:
+    int padding_;
 };
 
 }  // namespace vomb::ui
