@@ -50,7 +50,7 @@ void TypeKeys(QWidget* widget, const QString& keys) {
 class FieldEditTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() { QApplication::setStyle(QStringLiteral("Fusion")); }
 
     void init() {
@@ -99,8 +99,8 @@ private slots:
         QTest::newRow("point followed by comma") << "1.,5" << 4 << "1,.5" << 4;
         QTest::newRow("letters stay") << "abc" << 3 << "abc,00" << 3;
         QTest::newRow("minus stays") << "-5" << 2 << "-5,00" << 2;
-        QTest::newRow("non-ASCII separator-like text") << QString::fromUtf8("1٫5") << 3
-                                                       << QString::fromUtf8("1٫5,00") << 3;
+        QTest::newRow("non-ASCII separator-like text")
+            << QString::fromUtf8("1٫5") << 3 << QString::fromUtf8("1٫5,00") << 3;
     }
 
     void normalisation() {
@@ -144,12 +144,12 @@ private slots:
         QTest::newRow("alt+digit") << int(Qt::Key_5) << alt << "5" << drop;
         QTest::newRow("alt+letter") << int(Qt::Key_A) << alt << "a" << drop;
         QTest::newRow("ctrl+alt+digit") << int(Qt::Key_5) << (ctrl | alt) << "5" << drop;
-        QTest::newRow("ctrl+zero-width joiner") << int(Qt::Key_unknown) << ctrl
-                                                << QString(QChar(0x200D)) << drop;
+        QTest::newRow("ctrl+zero-width joiner")
+            << int(Qt::Key_unknown) << ctrl << QString(QChar(0x200D)) << drop;
         QTest::newRow("Return") << int(Qt::Key_Return) << none << "\r" << calc;
         QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << keypad << "\r" << calc;
-        QTest::newRow("shift+Return") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "\r"
-                                      << calc;
+        QTest::newRow("shift+Return")
+            << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "\r" << calc;
         QTest::newRow("ctrl+Return") << int(Qt::Key_Return) << ctrl << "\r" << drop;
         QTest::newRow("alt+Return") << int(Qt::Key_Return) << alt << "\r" << drop;
         QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << "\b" << pass;
@@ -162,11 +162,11 @@ private slots:
         QTest::newRow("ctrl+V, X") << int(Qt::Key_V) << ctrl << "\x16" << pass;
         QTest::newRow("ctrl+X, X") << int(Qt::Key_X) << ctrl << "\x18" << pass;
         QTest::newRow("ctrl+Z, X") << int(Qt::Key_Z) << ctrl << "\x1a" << pass;
-        QTest::newRow("ctrl+shift+Z, X") << int(Qt::Key_Z) << (ctrl | int(Qt::ShiftModifier))
-                                         << "\x1a" << pass;
+        QTest::newRow("ctrl+shift+Z, X")
+            << int(Qt::Key_Z) << (ctrl | int(Qt::ShiftModifier)) << "\x1a" << pass;
         QTest::newRow("ctrl+V, QTest") << int(Qt::Key_V) << ctrl << "v" << pass;
-        QTest::newRow("shift+Insert") << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << ""
-                                      << pass;
+        QTest::newRow("shift+Insert")
+            << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << "" << pass;
         QTest::newRow("Escape") << int(Qt::Key_Escape) << none << "\x1b" << pass;
         QTest::newRow("Home") << int(Qt::Key_Home) << none << "" << pass;
     }
@@ -185,12 +185,18 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::addColumn<int>("limit");
         QTest::addColumn<bool>("exceeds");
-        QTest::newRow("seventh character") << "100,00" << "1005,00" << 6 << true;
-        QTest::newRow("three replaced by one") << "10000,00" << "105,00" << 6 << false;
-        QTest::newRow("one replaced by one") << "10000,00" << "10500,00" << 6 << true;
-        QTest::newRow("deleting from a long text") << "10000,00" << "1000,00" << 6 << false;
-        QTest::newRow("long paste") << "0,00" << "1234567,00" << 6 << true;
-        QTest::newRow("paste that fits") << ",00" << "12,00" << 6 << false;
+        QTest::newRow("seventh character") << "100,00"
+                                           << "1005,00" << 6 << true;
+        QTest::newRow("three replaced by one") << "10000,00"
+                                               << "105,00" << 6 << false;
+        QTest::newRow("one replaced by one") << "10000,00"
+                                             << "10500,00" << 6 << true;
+        QTest::newRow("deleting from a long text") << "10000,00"
+                                                   << "1000,00" << 6 << false;
+        QTest::newRow("long paste") << "0,00"
+                                    << "1234567,00" << 6 << true;
+        QTest::newRow("paste that fits") << ",00"
+                                         << "12,00" << 6 << false;
         QTest::newRow("50 money characters")
             << QString(49, u'1') << QString(50, u'1') << 50 << false;
         QTest::newRow("51 money characters")
@@ -208,51 +214,70 @@ private slots:
     // Key presses into the real fields: the worked cases that arise from typing, and the limit.
     void typing_data() {
         QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("start");        // written by the program
+        QTest::addColumn<QString>("start");  // written by the program
         QTest::addColumn<int>("selectionStart");
         QTest::addColumn<int>("selectionLength");  // 0: a caret; -1: everything
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("expectedCaret");
 
-        QTest::newRow("1 then 8 over everything")
-            << "nds" << "0,00" << 0 << -1 << "18" << "18,00" << 2;
-        QTest::newRow("decimal typed over") << "pribil" << "12,34" << 3 << 0 << "5" << "12,53"
-                                            << 4;
-        QTest::newRow("digit at the end dropped")
-            << "pribil" << "12,34" << 5 << 0 << "5" << "12,34" << 5;
-        QTest::newRow("backspace over everything")
-            << "pribil" << "0,00" << 0 << -1 << "\b" << ",00" << 0;
-        QTest::newRow("comma typed inside") << "pribil" << "1234,00" << 2 << 0 << ","
+        QTest::newRow("1 then 8 over everything") << "nds"
+                                                  << "0,00" << 0 << -1 << "18"
+                                                  << "18,00" << 2;
+        QTest::newRow("decimal typed over") << "pribil"
+                                            << "12,34" << 3 << 0 << "5"
+                                            << "12,53" << 4;
+        QTest::newRow("digit at the end dropped") << "pribil"
+                                                  << "12,34" << 5 << 0 << "5"
+                                                  << "12,34" << 5;
+        QTest::newRow("backspace over everything") << "pribil"
+                                                   << "0,00" << 0 << -1 << "\b"
+                                                   << ",00" << 0;
+        QTest::newRow("comma typed inside") << "pribil"
+                                            << "1234,00" << 2 << 0 << ","
                                             << "12,34" << 3;
-        QTest::newRow("point typed inside") << "pribil" << "1234,00" << 2 << 0 << "."
+        QTest::newRow("point typed inside") << "pribil"
+                                            << "1234,00" << 2 << 0 << "."
                                             << "12,34" << 3;
-        QTest::newRow("point at the end") << "pribil" << "1234,00" << 7 << 0 << "."
+        QTest::newRow("point at the end") << "pribil"
+                                          << "1234,00" << 7 << 0 << "."
                                           << "1234,00" << 7;
-        QTest::newRow("comma backspaced") << "pribil" << "12,50" << 3 << 0 << "\b"
+        QTest::newRow("comma backspaced") << "pribil"
+                                          << "12,50" << 3 << 0 << "\b"
                                           << "1250,00" << 2;
-        QTest::newRow("comma before comma, then 5")
-            << "pribil" << "20,00" << 2 << 0 << ",5" << "20,5," << 4;
-        QTest::newRow("point before comma") << "pribil" << "1,20" << 1 << 0 << "." << "1,.2" << 2;
-        QTest::newRow("decimals by moving past the comma")
-            << "c3p" << "0,00" << 0 << -1 << "3>6" << "3,60" << 3;
-        QTest::newRow("letters, space and minus dropped")
-            << "pribil" << "12,34" << 2 << 0 << "a -" << "12,34" << 2;
-        QTest::newRow("Delete as X sends it")
-            << "pribil" << "12,34" << 0 << 0 << "\x7f" << "2,34" << 0;
-        QTest::newRow("rate at the limit refuses")
-            << "np" << "100,00" << 6 << 0 << "5" << "100,00" << 6;
-        QTest::newRow("rate: sixth character cut again")
-            << "nds" << "18,00" << 5 << 0 << "5" << "18,00" << 5;
-        QTest::newRow("rate: backspace lengthens, then refuses")
-            << "np" << "100,00" << 4 << 0 << "\b5" << "10000,00" << 3;
-        QTest::newRow("rate: over the limit, three selected")
-            << "np" << "10000,00" << 2 << 3 << "5" << "105,00" << 3;
-        QTest::newRow("rate: over the limit, one selected")
-            << "np" << "10000,00" << 2 << 1 << "5" << "10000,00" << 3;
+        QTest::newRow("comma before comma, then 5") << "pribil"
+                                                    << "20,00" << 2 << 0 << ",5"
+                                                    << "20,5," << 4;
+        QTest::newRow("point before comma") << "pribil"
+                                            << "1,20" << 1 << 0 << "."
+                                            << "1,.2" << 2;
+        QTest::newRow("decimals by moving past the comma") << "c3p"
+                                                           << "0,00" << 0 << -1 << "3>6"
+                                                           << "3,60" << 3;
+        QTest::newRow("letters, space and minus dropped") << "pribil"
+                                                          << "12,34" << 2 << 0 << "a -"
+                                                          << "12,34" << 2;
+        QTest::newRow("Delete as X sends it") << "pribil"
+                                              << "12,34" << 0 << 0 << "\x7f"
+                                              << "2,34" << 0;
+        QTest::newRow("rate at the limit refuses") << "np"
+                                                   << "100,00" << 6 << 0 << "5"
+                                                   << "100,00" << 6;
+        QTest::newRow("rate: sixth character cut again") << "nds"
+                                                         << "18,00" << 5 << 0 << "5"
+                                                         << "18,00" << 5;
+        QTest::newRow("rate: backspace lengthens, then refuses") << "np"
+                                                                 << "100,00" << 4 << 0 << "\b5"
+                                                                 << "10000,00" << 3;
+        QTest::newRow("rate: over the limit, three selected") << "np"
+                                                              << "10000,00" << 2 << 3 << "5"
+                                                              << "105,00" << 3;
+        QTest::newRow("rate: over the limit, one selected") << "np"
+                                                            << "10000,00" << 2 << 1 << "5"
+                                                            << "10000,00" << 3;
         QTest::newRow("money: 51st character refused")
-            << "pribil" << "0,00" << 0 << -1 << QString(48, u'1') << QString(47, u'1') + ",00"
-            << 47;
+            << "pribil"
+            << "0,00" << 0 << -1 << QString(48, u'1') << QString(47, u'1') + ",00" << 47;
     }
 
     void typing() {
@@ -344,9 +369,15 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("rate, fits") << "nds" << "18" << "18,00";
-        QTest::newRow("rate, too long") << "nds" << "1234567" << "0,00";
-        QTest::newRow("money, letters are normalised only") << "vicheti" << "abc" << "abc,00";
+        QTest::newRow("rate, fits") << "nds"
+                                    << "18"
+                                    << "18,00";
+        QTest::newRow("rate, too long") << "nds"
+                                        << "1234567"
+                                        << "0,00";
+        QTest::newRow("money, letters are normalised only") << "vicheti"
+                                                            << "abc"
+                                                            << "abc,00";
         QTest::newRow("money, 51 characters") << "vicheti" << QString(51, u'1') << "0,00";
     }
 
@@ -363,7 +394,7 @@ private slots:
         QCOMPARE(edit->text(), expected);
     }
 
-private:
+  private:
     std::unique_ptr<TForm1> form_;
 };
 

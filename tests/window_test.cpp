@@ -45,22 +45,22 @@ void Type(QWidget* widget, const QString& keys) {
 using Texts = std::map<QString, QString>;
 
 // The typical run: the inputs as typed, and the twelve results they give.
-const Texts kTypicalKeys = {
-    {"pribil", "1000000"}, {"np", "24"},   {"mb", "2"},    {"nds", "20"},
-    {"vicheti", "50000"},  {"scpf", "1800"}, {"ncpf", "600"}, {"esv", "20000"},
-    {"c1p", "28"},         {"c2p", "4"},   {"c3p", "3>6"}};
+const Texts kTypicalKeys = {{"pribil", "1000000"}, {"np", "24"},         {"mb", "2"},
+                            {"nds", "20"},         {"vicheti", "50000"}, {"scpf", "1800"},
+                            {"ncpf", "600"},       {"esv", "20000"},     {"c1p", "28"},
+                            {"c2p", "4"},          {"c3p", "3>6"}};
 const Texts kTypicalInputs = {
     {"pribil", "1000000,00"}, {"np", "24,00"},     {"mb", "2,00"},     {"nds", "20,00"},
     {"vicheti", "50000,00"},  {"scpf", "1800,00"}, {"ncpf", "600,00"}, {"esv", "20000,00"},
     {"c1p", "28,00"},         {"c2p", "4,00"},     {"c3p", "3,60"}};
-const Texts kTypicalResults = {
-    {"npr", "240000,00"}, {"mbr", "20000,00"}, {"bmor", "220000,00"}, {"bmop", "22,00"},
-    {"snds", "126666,67"}, {"nb", "633333,33"}, {"ndsr", "76666,67"}, {"inr", "339066,67"},
-    {"inp", "33,91"},     {"c1r", "15730,34"}, {"c2r", "2247,19"},   {"c3r", "2022,47"}};
+const Texts kTypicalResults = {{"npr", "240000,00"}, {"mbr", "20000,00"},   {"bmor", "220000,00"},
+                               {"bmop", "22,00"},    {"snds", "126666,67"}, {"nb", "633333,33"},
+                               {"ndsr", "76666,67"}, {"inr", "339066,67"},  {"inp", "33,91"},
+                               {"c1r", "15730,34"},  {"c2r", "2247,19"},    {"c3r", "2022,47"}};
 
 // Answers every modal message box that appears while it lives, remembering the last one.
 class BoxAnswerer : public QObject {
-public:
+  public:
     BoxAnswerer() {
         connect(&timer_, &QTimer::timeout, this, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -80,7 +80,7 @@ public:
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
 
-private:
+  private:
     QTimer timer_;
 };
 
@@ -89,7 +89,7 @@ private:
 class WindowTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() { QApplication::setStyle(QStringLiteral("Fusion")); }
 
     void init() {
@@ -117,8 +117,8 @@ private slots:
                       memo = "QPlainTextEdit";
         const QString form = "Form1", p1 = "TabSheet1", p2 = "TabSheet2", p3 = "TabSheet3";
         const QString r = QString::fromUtf8("р."), pc = "%", zero = "0,00";
-        auto row = [](const QString& name, const QString& kind, const QString& parent, int l,
-                      int t, int w, int h, const QString& text) {
+        auto row = [](const QString& name, const QString& kind, const QString& parent, int l, int t,
+                      int w, int h, const QString& text) {
             QTest::newRow(qPrintable(name)) << name << kind << parent << QRect(l, t, w, h) << text;
         };
         auto text = [](const char* s) { return QString::fromUtf8(s); };
@@ -283,7 +283,8 @@ private slots:
             const QList<QWidget*> controls =
                 page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
             for (QWidget* control : controls) {
-                QVERIFY2(page->rect().contains(control->geometry()), qPrintable(control->objectName()));
+                QVERIFY2(page->rect().contains(control->geometry()),
+                         qPrintable(control->objectName()));
                 for (QWidget* other : controls) {
                     if (other != control && !control->inherits("vomb::ui::Bevel") &&
                         !other->inherits("vomb::ui::Bevel")) {
@@ -297,7 +298,8 @@ private slots:
         }
         for (QLabel* label : form_->findChildren<QLabel*>()) {
             QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
-            QVERIFY2(label->height() >= label->fontMetrics().height(), qPrintable(label->objectName()));
+            QVERIFY2(label->height() >= label->fontMetrics().height(),
+                     qPrintable(label->objectName()));
         }
         for (QWidget* control :
              form_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -445,14 +447,14 @@ private slots:
     void failedRunChangesNoResult_data() {
         QTest::addColumn<Texts>("inputs");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no amount") << Texts{{"vicheti", "abc"}}
-                                   << "'abc,00' is not a valid floating point value.";
-        QTest::newRow("VAT of -100 %") << Texts{{"nds", "-100"}}
-                                       << "Floating point division by zero.";
+        QTest::newRow("no amount")
+            << Texts{{"vicheti", "abc"}} << "'abc,00' is not a valid floating point value.";
+        QTest::newRow("VAT of -100 %")
+            << Texts{{"nds", "-100"}} << "Floating point division by zero.";
         QTest::newRow("out of range") << Texts{{"pribil", "500000000000000"}, {"np", "200"}}
                                       << "Invalid floating point operation.";
-        QTest::newRow("markup stays text") << Texts{{"mb", "<b>1"}}
-                                           << "'<b>1,00' is not a valid floating point value.";
+        QTest::newRow("markup stays text")
+            << Texts{{"mb", "<b>1"}} << "'<b>1,00' is not a valid floating point value.";
     }
 
     void failedRunChangesNoResult() {
@@ -496,7 +498,8 @@ private slots:
         QTest::newRow("Alt+Y from BitBtn1") << 1 << "BitBtn1" << int(Qt::Key_Y) << "y" << alt << 0;
         QTest::newRow("Ctrl+Tab from pribil, wraps")
             << 2 << "pribil" << int(Qt::Key_Tab) << "" << ctrl << 0;
-        QTest::newRow("Ctrl+Tab from a memo") << 2 << "Memo1" << int(Qt::Key_Tab) << "" << ctrl << 0;
+        QTest::newRow("Ctrl+Tab from a memo")
+            << 2 << "Memo1" << int(Qt::Key_Tab) << "" << ctrl << 0;
         QTest::newRow("Ctrl+Shift+Tab from inr, wraps")
             << 0 << "inr" << int(Qt::Key_Backtab) << "" << (ctrl | int(Qt::ShiftModifier)) << 2;
     }
@@ -541,7 +544,7 @@ private slots:
         QCOMPARE(form_->pribil->text(), QStringLiteral("1000,00"));
     }
 
-private:
+  private:
     void SetInputs(const Texts& texts) {
         for (const auto& [name, text] : texts) {
             form_->findChild<AmountEdit*>(name)->Write(text);

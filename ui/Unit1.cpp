@@ -108,7 +108,9 @@ TForm1::TForm1(QWidget* parent)
     SetUpKeyboard();
 }
 
-int TForm1::Scaled(int length) const { return ScaleLength(length, textHeight_, kDesignTextHeight); }
+int TForm1::Scaled(int length) const {
+    return ScaleLength(length, textHeight_, kDesignTextHeight);
+}
 
 void TForm1::Place(QWidget* control, int left, int top, int width, int height) const {
     // Positions on the window count from its client area, inside the blank border.
@@ -276,10 +278,12 @@ void TForm1::SetUpKeyboard() {
     // Tab from a clicked result field going on from that field's place. The tab row is named by
     // its tab bar: given the tab widget, Qt would chain the next control after the last focusable
     // control inside the tab widget instead of after the tab row.
-    QWidget* const order[] = {pribil, BitBtn1, inr,  inp,     PageControl1->tabBar(), np, npr,
-                              mbr,    mb,      bmor, ndsr,    nds,          nb,    snds,
-                              vicheti, bmop,   scpf, ncpf,    esv,          c1p,   c2p,
-                              c1r,    c2r,     c3r,  c3p,     Memo1,        Memo2};
+    QWidget* const order[] = {pribil, BitBtn1, inr,  inp,  PageControl1->tabBar(),
+                              np,     npr,     mbr,  mb,   bmor,
+                              ndsr,   nds,     nb,   snds, vicheti,
+                              bmop,   scpf,    ncpf, esv,  c1p,
+                              c2p,    c1r,     c2r,  c3r,  c3p,
+                              Memo1,  Memo2};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
     }
@@ -292,7 +296,8 @@ void TForm1::SetUpKeyboard() {
     // Qt's tab widget takes Ctrl+Tab only while the focus is inside it; the window wants it
     // everywhere. The Shift form also matches Ctrl+Backtab.
     auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
-    connect(next, &QShortcut::activated, this, [this] { ShowPage(PageControl1->currentIndex() + 1); });
+    connect(next, &QShortcut::activated, this,
+            [this] { ShowPage(PageControl1->currentIndex() + 1); });
     auto* previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), this);
     connect(previous, &QShortcut::activated, this,
             [this] { ShowPage(PageControl1->currentIndex() - 1); });
@@ -375,7 +380,8 @@ void TForm1::pribilKeyPress(AmountEdit* /*sender*/) {
 }
 
 void TForm1::pribilChange(AmountEdit* sender) {
-    const int caret = sender->hasSelectedText() ? sender->selectionStart() : sender->cursorPosition();
+    const int caret =
+        sender->hasSelectedText() ? sender->selectionStart() : sender->cursorPosition();
     const vomb::ui::NormalizedField field = vomb::ui::NormalizeAmountField(sender->text(), caret);
     // An unchanged text is not written, so the nested change this write causes ends at once.
     sender->Write(field.text);

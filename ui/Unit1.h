@@ -24,7 +24,7 @@ class FieldEdit;
 
 class TForm1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TForm1(QWidget* parent = nullptr);
 
     // Converts the eleven input texts and writes the twelve results, all or none. Throws the
@@ -39,76 +39,76 @@ public:
     int TextHeight() const { return textHeight_; }
 
     // Controls in the order of the layout's description.
-    QLabel* Label1;
-    vomb::ui::AmountEdit* pribil;
-    QLabel* Label3;
-    QLabel* Label12;
-    QPushButton* BitBtn1;
-    vomb::ui::FieldEdit* inr;
-    QLabel* Label22;
-    vomb::ui::FieldEdit* inp;
-    QLabel* Label23;
-    QTabWidget* PageControl1;
-    QWidget* TabSheet1;
-    QWidget* TabSheet2;
-    QLabel* Label2;
-    vomb::ui::AmountEdit* np;
-    QLabel* Label4;
-    vomb::ui::FieldEdit* npr;
-    QLabel* Label9;
-    QLabel* Label10;
-    vomb::ui::FieldEdit* mbr;
-    QLabel* Label6;
-    vomb::ui::AmountEdit* mb;
-    QLabel* Label5;
-    QLabel* Label8;
-    vomb::ui::FieldEdit* bmor;
-    QLabel* Label11;
-    vomb::ui::FieldEdit* ndsr;
-    QLabel* Label19;
-    vomb::ui::AmountEdit* nds;
-    QLabel* Label14;
-    QLabel* Label13;
-    QLabel* Label15;
-    vomb::ui::FieldEdit* nb;
-    QLabel* Label16;
-    QLabel* Label17;
-    vomb::ui::FieldEdit* snds;
-    QLabel* Label18;
-    QLabel* Label20;
-    vomb::ui::AmountEdit* vicheti;
-    QLabel* Label21;
-    vomb::ui::Bevel* Bevel2;
-    QLabel* Label7;
-    vomb::ui::AmountEdit* scpf;
-    QLabel* Label24;
-    QLabel* Label25;
-    vomb::ui::AmountEdit* ncpf;
-    QLabel* Label26;
-    QLabel* Label27;
-    vomb::ui::AmountEdit* esv;
-    QLabel* Label28;
-    QLabel* Label29;
-    vomb::ui::AmountEdit* c1p;
-    QLabel* Label30;
-    QLabel* Label31;
-    vomb::ui::AmountEdit* c2p;
-    QLabel* Label32;
-    QLabel* Label33;
-    vomb::ui::FieldEdit* c1r;
-    QLabel* Label35;
-    vomb::ui::FieldEdit* c2r;
-    QLabel* Label36;
-    vomb::ui::FieldEdit* c3r;
-    QLabel* Label37;
-    vomb::ui::AmountEdit* c3p;
-    QLabel* Label34;
-    vomb::ui::FieldEdit* bmop;
-    QLabel* Label38;
-    QWidget* TabSheet3;
-    QPlainTextEdit* Memo1;
-    vomb::ui::Bevel* Bevel1;
-    QPlainTextEdit* Memo2;
+    QLabel* Label1 = nullptr;
+    vomb::ui::AmountEdit* pribil = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label12 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    vomb::ui::FieldEdit* inr = nullptr;
+    QLabel* Label22 = nullptr;
+    vomb::ui::FieldEdit* inp = nullptr;
+    QLabel* Label23 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QLabel* Label2 = nullptr;
+    vomb::ui::AmountEdit* np = nullptr;
+    QLabel* Label4 = nullptr;
+    vomb::ui::FieldEdit* npr = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label10 = nullptr;
+    vomb::ui::FieldEdit* mbr = nullptr;
+    QLabel* Label6 = nullptr;
+    vomb::ui::AmountEdit* mb = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label8 = nullptr;
+    vomb::ui::FieldEdit* bmor = nullptr;
+    QLabel* Label11 = nullptr;
+    vomb::ui::FieldEdit* ndsr = nullptr;
+    QLabel* Label19 = nullptr;
+    vomb::ui::AmountEdit* nds = nullptr;
+    QLabel* Label14 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Label15 = nullptr;
+    vomb::ui::FieldEdit* nb = nullptr;
+    QLabel* Label16 = nullptr;
+    QLabel* Label17 = nullptr;
+    vomb::ui::FieldEdit* snds = nullptr;
+    QLabel* Label18 = nullptr;
+    QLabel* Label20 = nullptr;
+    vomb::ui::AmountEdit* vicheti = nullptr;
+    QLabel* Label21 = nullptr;
+    vomb::ui::Bevel* Bevel2 = nullptr;
+    QLabel* Label7 = nullptr;
+    vomb::ui::AmountEdit* scpf = nullptr;
+    QLabel* Label24 = nullptr;
+    QLabel* Label25 = nullptr;
+    vomb::ui::AmountEdit* ncpf = nullptr;
+    QLabel* Label26 = nullptr;
+    QLabel* Label27 = nullptr;
+    vomb::ui::AmountEdit* esv = nullptr;
+    QLabel* Label28 = nullptr;
+    QLabel* Label29 = nullptr;
+    vomb::ui::AmountEdit* c1p = nullptr;
+    QLabel* Label30 = nullptr;
+    QLabel* Label31 = nullptr;
+    vomb::ui::AmountEdit* c2p = nullptr;
+    QLabel* Label32 = nullptr;
+    QLabel* Label33 = nullptr;
+    vomb::ui::FieldEdit* c1r = nullptr;
+    QLabel* Label35 = nullptr;
+    vomb::ui::FieldEdit* c2r = nullptr;
+    QLabel* Label36 = nullptr;
+    vomb::ui::FieldEdit* c3r = nullptr;
+    QLabel* Label37 = nullptr;
+    vomb::ui::AmountEdit* c3p = nullptr;
+    QLabel* Label34 = nullptr;
+    vomb::ui::FieldEdit* bmop = nullptr;
+    QLabel* Label38 = nullptr;
+    QWidget* TabSheet3 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    vomb::ui::Bevel* Bevel1 = nullptr;
+    QPlainTextEdit* Memo2 = nullptr;
 
     // Enter in any input field: runs the calculation.
     void pribilKeyPress(vomb::ui::AmountEdit* sender);
@@ -116,11 +116,11 @@ public:
     void pribilChange(vomb::ui::AmountEdit* sender);
     void BitBtn1Click();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     int Scaled(int length) const;
     void Place(QWidget* control, int left, int top, int width, int height) const;
     QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int left, int top);

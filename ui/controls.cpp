@@ -38,7 +38,7 @@ void FieldEdit::focusInEvent(QFocusEvent* event) {
 // an Invalid programmatic text would leave Qt thinking the field unacceptable, and it would then
 // let the next too-long user edit through.
 class TypingLimitValidator : public QValidator {
-public:
+  public:
     explicit TypingLimitValidator(AmountEdit* edit) : QValidator(edit), edit_(edit) {}
 
     State validate(QString& input, int& /*pos*/) const override {
@@ -48,7 +48,7 @@ public:
         return Invalid;
     }
 
-private:
+  private:
     AmountEdit* edit_;
 };
 

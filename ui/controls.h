@@ -17,7 +17,7 @@ namespace vomb::ui {
 // active again) selects its whole text, as Tab does in a plain QLineEdit.
 class FieldEdit : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     explicit FieldEdit(QWidget* parent);
 
     // The program's way of setting the text: does nothing when the text is unchanged, since
@@ -26,10 +26,10 @@ public:
     void Write(const QString& text);
     bool IsWriting() const { return writing_; }
 
-protected:
+  protected:
     void focusInEvent(QFocusEvent* event) override;
 
-private:
+  private:
     bool writing_ = false;
 };
 
@@ -39,18 +39,18 @@ private:
 // the program writes.
 class AmountEdit : public FieldEdit {
     Q_OBJECT
-public:
+  public:
     AmountEdit(int limit, QWidget* parent);
 
     int Limit() const { return limit_; }
 
-signals:
+  signals:
     void enterPressed(vomb::ui::AmountEdit* sender);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     friend class TypingLimitValidator;
     int limit_;
     QString previous_;  // the text before the edit that the validator is judging
@@ -59,10 +59,10 @@ private:
 // A separator line along the top edge of its box: a shadow line with a highlight line under it.
 class Bevel : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Bevel(QWidget* parent);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
@@ -71,13 +71,13 @@ protected:
 // a pixel too short for its last row; a padding scaled with the text height fits at every dpi.
 class TabRowStyle : public QProxyStyle {
     Q_OBJECT
-public:
+  public:
     explicit TabRowStyle(int padding);
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override;
 
-private:
+  private:
     int padding_;
 };
 

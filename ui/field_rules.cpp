@@ -95,8 +95,8 @@ bool ExceedsTypingLimit(const QString& before, const QString& after, int limit) 
 int ScaleLength(int value, int numerator, int denominator) {
     const long long product = static_cast<long long>(value) * numerator;
     const long long half = denominator / 2;
-    const long long scaled = product >= 0 ? (product + half) / denominator
-                                          : (product - half) / denominator;
+    const long long scaled =
+        product >= 0 ? (product + half) / denominator : (product - half) / denominator;
     return static_cast<int>(scaled);
 }
 

@@ -13,7 +13,9 @@ namespace vomb::ui {
 namespace {
 
 // Until the program works out its application title, reports carry the executable's name.
-QString ReportCaption() { return QCoreApplication::applicationName(); }
+QString ReportCaption() {
+    return QCoreApplication::applicationName();
+}
 
 }  // namespace
 
@@ -25,8 +27,8 @@ void ReportError(const QString& message) {
     if (previous == nullptr) {
         previous = Form1;
     }
-    QMessageBox box(QMessageBox::Critical, ReportCaption(), WithFinalStop(message),
-                    QMessageBox::Ok, previous);
+    QMessageBox box(QMessageBox::Critical, ReportCaption(), WithFinalStop(message), QMessageBox::Ok,
+                    previous);
     // The message may quote a user's text; it must never be read as markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();
