@@ -480,6 +480,36 @@ class WindowTest : public QObject {
         QCOMPARE(form_->PageControl1->currentIndex(), 2);
     }
 
+    void reportMessage_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "Floating point overflow"
+                                << "Floating point overflow.";
+        QTest::newRow("digit") << "code 7"
+                               << "code 7.";
+        QTest::newRow("colon") << "see:"
+                               << "see:.";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("exclamation") << "Stop!"
+                                     << "Stop!";
+        QTest::newRow("quote") << "'abc'"
+                               << "'abc'";
+        QTest::newRow("comma") << "a,"
+                               << "a,";
+        QTest::newRow("space") << "a "
+                               << "a ";
+        QTest::newRow("cyrillic") << QString::fromUtf8("Ошибка") << QString::fromUtf8("Ошибка.");
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    void reportMessage() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(vomb::ui::WithFinalStop(message), shown);
+    }
+
     void pagesFromAnywhere_data() {
         QTest::addColumn<int>("startPage");
         QTest::addColumn<QString>("from");

@@ -313,7 +313,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QWidget*>(watched)->window() == this) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        if (modifiers == Qt::AltModifier || modifiers == (Qt::AltModifier | Qt::ShiftModifier)) {
+        if (modifiers == Qt::AltModifier) {
             switch (key->key()) {
                 case Qt::Key_H:
                     BitBtn1->animateClick();
