@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+#include "tests/qt_test_support.h"
 #include "ui/Unit1.h"
 #include "ui/controls.h"
 #include "ui/field_rules.h"
@@ -25,11 +26,8 @@ using vomb::ui::FieldEdit;
 
 namespace {
 
-void SendKey(QWidget* widget, int key, const QString& text,
-             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::sendKeyEvent(QTest::Press, widget, Qt::Key(key), text, modifiers);
-    QTest::sendKeyEvent(QTest::Release, widget, Qt::Key(key), text, modifiers);
-}
+using vomb::test::BoxAnswerer;
+using vomb::test::SendKey;
 
 // Types digits, separators and ">" (the right arrow) into a field.
 void Type(QWidget* widget, const QString& keys) {
@@ -57,32 +55,6 @@ const Texts kTypicalResults = {{"npr", "240000,00"}, {"mbr", "20000,00"},   {"bm
                                {"bmop", "22,00"},    {"snds", "126666,67"}, {"nb", "633333,33"},
                                {"ndsr", "76666,67"}, {"inr", "339066,67"},  {"inp", "33,91"},
                                {"c1r", "15730,34"},  {"c2r", "2247,19"},    {"c3r", "2022,47"}};
-
-// Answers every modal message box that appears while it lives, remembering the last one.
-class BoxAnswerer : public QObject {
-  public:
-    BoxAnswerer() {
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                ++count;
-                title = box->windowTitle();
-                text = box->text();
-                icon = box->icon();
-                buttons = box->standardButtons();
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        timer_.start(20);
-    }
-    int count = 0;
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-
-  private:
-    QTimer timer_;
-};
 
 }  // namespace
 
@@ -470,7 +442,7 @@ class WindowTest : public QObject {
         QCOMPARE(answerer.text, message);
         QCOMPARE(answerer.icon, QMessageBox::Critical);
         QCOMPARE(answerer.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QVERIFY(!answerer.title.isEmpty());
+        QCOMPARE(answerer.title, QStringLiteral("window_test"));
         for (const auto& [name, text] : kTypicalResults) {
             QCOMPARE(form_->findChild<FieldEdit*>(name)->text(), text);
         }

@@ -1,11 +1,15 @@
 #include "ui/Unit1.h"
 
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
@@ -19,6 +23,7 @@
 
 #include "calc/amount.h"
 #include "calc/fields.h"
+#include "storage/data_path.h"
 #include "ui/controls.h"
 #include "ui/field_rules.h"
 #include "ui/report_error.h"
@@ -82,12 +87,14 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const char* name, const QStringList& l
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(QString program_path, QWidget* parent)
     : QWidget(parent,
               // No maximise button, also in the Motif hints that some window managers read.
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                  Qt::WindowCloseButtonHint) {
+                  Qt::WindowCloseButtonHint),
+      programPath_(program_path.isEmpty() ? QCoreApplication::applicationFilePath()
+                                          : std::move(program_path)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Расчёт налогов ИП"));
     QIcon icon;
@@ -386,6 +393,27 @@ void TForm1::pribilChange(AmountEdit* sender) {
     // An unchanged text is not written, so the nested change this write causes ends at once.
     sender->Write(field.text);
     sender->setCursorPosition(field.caret);
+}
+
+void TForm1::FormCreate() {
+    dataPath_ = vomb::DataFilePath(QFile::encodeName(programPath_).toStdString());
+    const std::optional<vomb::InputAmounts> loaded = vomb::LoadSavedInputs(dataPath_, savedInputs_);
+    if (!loaded) return;
+    const auto inputs = Inputs();
+    for (std::size_t i = 0; i < vomb::kInputCount; ++i) {
+        // A changed text runs pribilChange, which brings it into the fields' two-decimal form.
+        inputs[i]->Write(QString::fromStdString(vomb::AmountToText((*loaded)[i])));
+    }
+    Calculate();
+}
+
+void TForm1::FormDestroy() {
+    const auto inputs = Inputs();
+    vomb::InputAmounts amounts;
+    for (std::size_t i = 0; i < vomb::kInputCount; ++i) {
+        amounts[i] = vomb::TextToAmount(inputs[i]->text().toStdString());
+    }
+    vomb::StoreSavedInputs(dataPath_, savedInputs_, amounts);
 }
 
 void TForm1::BitBtn1Click() {

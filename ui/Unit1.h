@@ -5,10 +5,13 @@
 #pragma once
 
 #include <array>
+#include <string>
 
+#include <QString>
 #include <QWidget>
 
 #include "calc/taxes.h"
+#include "storage/saved_inputs.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -25,7 +28,9 @@ class FieldEdit;
 class TForm1 : public QWidget {
     Q_OBJECT
   public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // `program_path` is the program file beside which the saved inputs live; empty for the
+    // running executable. Builds the layout only: the program entry runs FormCreate.
+    explicit TForm1(QString program_path = QString(), QWidget* parent = nullptr);
 
     // Converts the eleven input texts and writes the twelve results, all or none. Throws the
     // calculation's error and changes no field when a text is no amount or a step fails.
@@ -114,6 +119,12 @@ class TForm1 : public QWidget {
     void pribilKeyPress(vomb::ui::AmountEdit* sender);
     // Any change of an input field's text: normalises it and puts the caret back.
     void pribilChange(vomb::ui::AmountEdit* sender);
+    // Before the window is shown: loads the saved inputs into the fields and, when there were
+    // any, calculates once. Throws the calculation's error, after the fields were filled.
+    void FormCreate();
+    // At the end of the run, while the fields exist: saves the eleven inputs when every text is
+    // an amount. Throws the conversion error of the first text that is not, and saves nothing.
+    void FormDestroy();
     void BitBtn1Click();
 
   protected:
@@ -132,6 +143,9 @@ class TForm1 : public QWidget {
 
     int textHeight_ = 16;
     bool shown_ = false;
+    QString programPath_;
+    std::string dataPath_;           // worked out by FormCreate, kept for the save
+    vomb::SavedInputs savedInputs_;  // the one record mirroring the data file
 };
 
 // The program's one main window.

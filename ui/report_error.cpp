@@ -10,14 +10,17 @@
 
 namespace vomb::ui {
 
-namespace {
-
-// Until the program works out its application title, reports carry the executable's name.
-QString ReportCaption() {
-    return QCoreApplication::applicationName();
+QString ApplicationTitleFor(const QString& program_path) {
+    const QString file_name = program_path.mid(program_path.lastIndexOf(u'/') + 1);
+    const QString stem = file_name.left(file_name.indexOf(u'.'));
+    return stem.left(1) + stem.mid(1).toLower();
 }
 
-}  // namespace
+const QString& ApplicationTitle() {
+    // Not Qt's application display name: on X11 Qt would append that to the window's caption.
+    static const QString title = ApplicationTitleFor(QCoreApplication::applicationFilePath());
+    return title;
+}
 
 void ReportError(const QString& message) {
     if (QWidget* grabber = QWidget::mouseGrabber()) {
@@ -27,8 +30,8 @@ void ReportError(const QString& message) {
     if (previous == nullptr) {
         previous = Form1;
     }
-    QMessageBox box(QMessageBox::Critical, ReportCaption(), WithFinalStop(message), QMessageBox::Ok,
-                    previous);
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), WithFinalStop(message),
+                    QMessageBox::Ok, previous);
     // The message may quote a user's text; it must never be read as markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();

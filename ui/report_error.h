@@ -7,8 +7,18 @@
 
 namespace vomb::ui {
 
-// Shows `message` (with a final "." where WithFinalStop adds one) in a modal box with the
-// critical icon and one OK button, then gives the focus back to the window that had it.
+// The title of the program whose file is `program_path`: the file name cut before its first "."
+// (the first, not the last), the first character kept as it is and the rest in lower case.
+// "/usr/bin/TAXES" gives "Taxes", "/opt/my.apps/Calc.Old.exe" gives "Calc".
+QString ApplicationTitleFor(const QString& program_path);
+
+// The running program's title: the caption of every error report. Worked out once, from the
+// executable as the system reports it (symbolic links resolved).
+const QString& ApplicationTitle();
+
+// Shows `message` (with a final "." where WithFinalStop adds one) in a modal box captioned with
+// ApplicationTitle, with the critical icon and one OK button, then gives the focus back to the
+// window that had it.
 void ReportError(const QString& message);
 
 // Runs `body`; an error it throws goes to ReportError instead of unwinding into Qt, whose

@@ -1,0 +1,256 @@
+#!/usr/bin/env bash
+# The real program from start to end, as a copy in a folder of its own: what it loads, and that
+# every ending of a run that leaves it any time saves the inputs: SIGTERM, SIGHUP and SIGINT,
+# the window manager's close and Alt+F4, and a lost X server. Also the application title on the
+# error report, at start-up and at shut-down.
+# Usage: program_run_test.sh PROGRAM. The X part exits 77 (skipped) only when Xvfb cannot start.
+set -euo pipefail
+
+program=$1
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+ok() { echo "ok: $*"; }
+
+# write_slots FILE COUNT...: the counts as little-endian 64-bit slots.
+write_slots() {
+    local file=$1
+    shift
+    perl -e 'print pack("q<*", @ARGV)' "$@" >"$file"
+}
+# The twelve slots of a data file, one line, or its size when it is not 96 bytes.
+slots() {
+    local size
+    size=$(stat -c %s "$1" 2>/dev/null || echo none)
+    if [ "$size" = 96 ]; then
+        od -An -v -t d8 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
+    else
+        echo "size $size"
+    fi
+}
+expect_slots() {
+    local file=$1 expected=$2 what=$3 actual
+    actual=$(slots "$file")
+    if [ "$actual" = "$expected" ]; then ok "$what"; else fail "$what: expected '$expected', got '$actual'"; fi
+}
+
+# A fresh copy of the program named $1 in its own folder; prints the copy's path.
+fresh_copy() {
+    local dir
+    dir=$(mktemp -d -p "$work")
+    cp "$program" "$dir/$1"
+    echo "$dir/$1"
+}
+
+# Waits until the process has its end-signal handlers in place (SIGTERM caught), so that a
+# signal sent afterwards is the program's to handle.
+wait_for_handlers() {
+    local pid=$1 caught
+    for _ in $(seq 100); do
+        caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
+        # SIGTERM is signal 15: bit 14 of the mask.
+        if (((0x$caught >> 14) & 1)); then return 0; fi
+        sleep 0.05
+    done
+    return 1
+}
+
+# Waits up to 10 s for the process to end; sets status to its exit status.
+await_exit() {
+    local pid=$1
+    for _ in $(seq 200); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "process $pid did not end"
+        kill -KILL "$pid"
+    fi
+    status=0
+    wait "$pid" || status=$?
+}
+
+zeros="0 0 0 0 0 0 0 0 0 0 0 0"
+
+# ---------------------------------------------------------------------------------------------
+# Offscreen: loading, and the end signals with the loaded inputs.
+export QT_QPA_PLATFORM=offscreen
+
+offscreen_run() {  # offscreen_run PROGRAM SIGNAL: starts the program, sends the signal, checks 0
+    local copy=$1 signal=$2 pid
+    env --default-signal=INT "$copy" 2>/dev/null &
+    pid=$!
+    wait_for_handlers "$pid" || fail "no signal handlers in $copy"
+    kill "-$signal" "$pid"
+    await_exit "$pid"
+    [ "$status" = 0 ] || fail "SIG$signal: exit status $status"
+}
+
+copy=$(fresh_copy vomb)
+offscreen_run "$copy" TERM
+expect_slots "${copy}.dat" "$zeros" "no data file: SIGTERM creates the file with the eleven 0,00"
+
+# 40 bytes: nothing is loaded, yet bytes 24 to 31 come back in slot 3.
+copy=$(fresh_copy vomb)
+write_slots "${copy}.dat" 12345000 240000 0 72623859790382856 5
+truncate -s 40 "${copy}.dat"
+offscreen_run "$copy" HUP
+expect_slots "${copy}.dat" "0 0 0 72623859790382856 0 0 0 0 0 0 0 0" \
+    "40-byte file: SIGHUP saves the layout's zeros with slot 3 carried"
+
+# A complete file: shown in normal form, so mb 1,2345 is saved back as 1,23.
+copy=$(fresh_copy vomb)
+write_slots "${copy}.dat" 12345000 240000 12345 -1 200000 0 0 0 0 0 0 36000
+offscreen_run "$copy" INT
+expect_slots "${copy}.dat" "12345000 240000 12300 -1 200000 0 0 0 0 0 0 36000" \
+    "complete file: loaded, normalised, and saved back on SIGINT"
+
+# 100 bytes: loaded from the first 96, rewritten with exactly 96.
+copy=$(fresh_copy vomb)
+write_slots "${copy}.dat" 10000 0 0 0 0 0 0 0 0 0 0 0 7
+truncate -s 100 "${copy}.dat"
+offscreen_run "$copy" TERM
+expect_slots "${copy}.dat" "10000 0 0 0 0 0 0 0 0 0 0 0" "100-byte file: rewritten with 96 bytes"
+
+# ---------------------------------------------------------------------------------------------
+# A real X server: typed inputs, window closes, the error report's caption, a lost server.
+unset QT_QPA_PLATFORM QT_FONT_DPI QT_ENABLE_HIGHDPI_SCALING
+
+# start_xvfb NAME: starts an Xvfb; sets xvfb_display and xvfb_pid, or fails.
+start_xvfb() {
+    Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 3>"$work/$1.display" >/dev/null 2>"$work/$1.log" &
+    xvfb_pid=$!
+    pids+=("$xvfb_pid")
+    for _ in $(seq 100); do
+        [ -s "$work/$1.display" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -s "$work/$1.display" ] || return 1
+    xvfb_display=":$(head -n 1 "$work/$1.display")"
+}
+
+if ! start_xvfb main; then
+    [ "$failures" -eq 0 ] || exit 1
+    echo "SKIP: Xvfb could not start: $(tail -n 3 "$work/main.log" | tr '\n' ' ')"
+    exit 77
+fi
+export DISPLAY=$xvfb_display
+keys() { xdotool key --delay 30 "$@"; }
+
+# Starts a copy and waits for its window; the focus is then in pribil with its text selected.
+start_program() {
+    local copy=$1
+    "$copy" 2>>"$work/program.log" &
+    app_pid=$!
+    pids+=("$app_pid")
+    timeout 10 xdotool search --sync --onlyvisible --name 'Расчёт налогов ИП' >/dev/null ||
+        fail "the window of $copy did not appear"
+    wait_for_handlers "$app_pid" || true
+    sleep 0.3
+}
+
+for signal in TERM HUP INT; do
+    copy=$(fresh_copy vomb)
+    start_program "$copy"
+    keys 4 3 2 1
+    sleep 0.3
+    kill "-$signal" "$app_pid"
+    await_exit "$app_pid"
+    [ "$status" = 0 ] || fail "SIG$signal with the window open: exit status $status"
+    expect_slots "${copy}.dat" "43210000 0 0 0 0 0 0 0 0 0 0 0" "typed 4321, SIG$signal saves it"
+done
+
+# A program file named TAXES: an error in the first calculation (a profit tax out of range) is
+# reported before the window shows, in a box captioned Taxes; then the window works. A text that
+# is no amount at the end is reported in the same box, and the data file stays as it was.
+copy=$(fresh_copy TAXES)
+write_slots "${copy}.dat" 5000000000000000000 2000000 0 0 0 0 0 0 0 0 0 0
+cp "${copy}.dat" "$work/taxes.before"
+"$copy" 2>>"$work/program.log" &
+app_pid=$!
+pids+=("$app_pid")
+if box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Taxes$' | head -n 1); then
+    ok "start-up error reported in a box captioned $(xdotool getwindowname "$box")"
+    if xdotool search --onlyvisible --name 'Расчёт налогов ИП' >/dev/null 2>&1; then
+        fail "the window showed before the report was closed"
+    fi
+    xdotool windowfocus --sync "$box" key Return
+    if timeout 10 xdotool search --sync --onlyvisible --name 'Расчёт налогов ИП' >/dev/null; then
+        ok "the window shows once the report is closed"
+    else
+        fail "no window after the start-up report"
+    fi
+else
+    fail "no report captioned Taxes at start-up"
+fi
+sleep 0.3
+printf 'abc' | xclip -i -selection clipboard
+keys ctrl+a ctrl+v
+sleep 0.3
+kill -TERM "$app_pid"
+if box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Taxes$' | head -n 1); then
+    ok "a text that is no amount is reported at shut-down"
+    xdotool windowfocus --sync "$box" key Return
+else
+    fail "no report at shut-down"
+fi
+await_exit "$app_pid"
+[ "$status" = 0 ] || fail "after the shut-down report: exit status $status"
+if cmp -s "${copy}.dat" "$work/taxes.before"; then
+    ok "the data file is byte for byte as it was"
+else
+    fail "the data file changed: $(slots "${copy}.dat")"
+fi
+
+# Under a window manager: its close command and Alt+F4 send the real close request.
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=("$!")
+sleep 1
+copy=$(fresh_copy vomb)
+start_program "$copy"
+keys 5 5
+sleep 0.3
+wmctrl -c 'Расчёт налогов ИП'
+await_exit "$app_pid"
+[ "$status" = 0 ] || fail "window manager close: exit status $status"
+expect_slots "${copy}.dat" "550000 0 0 0 0 0 0 0 0 0 0 0" "the window manager's close saves"
+
+copy=$(fresh_copy vomb)
+start_program "$copy"
+keys 6 6
+sleep 0.3
+keys alt+F4
+await_exit "$app_pid"
+[ "$status" = 0 ] || fail "Alt+F4: exit status $status"
+expect_slots "${copy}.dat" "660000 0 0 0 0 0 0 0 0 0 0 0" "Alt+F4 saves"
+
+# A lost X server: Qt ends the process at once, and the exit hook still saves.
+if start_xvfb lost; then
+    export DISPLAY=$xvfb_display
+    copy=$(fresh_copy vomb)
+    start_program "$copy"
+    keys 7 7
+    sleep 0.3
+    kill "$xvfb_pid"
+    await_exit "$app_pid"
+    expect_slots "${copy}.dat" "770000 0 0 0 0 0 0 0 0 0 0 0" "a lost X server (exit status $status) saves"
+else
+    fail "a second Xvfb could not start"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    cat "$work/program.log"
+    exit 1
+fi
