@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "tests/qt_test_support.h"
 #include "ui/Unit1.h"
 #include "ui/controls.h"
 #include "ui/field_rules.h"
@@ -19,31 +20,8 @@ Q_DECLARE_METATYPE(KeyAction)
 
 namespace {
 
-void SendKey(QWidget* widget, Qt::Key key, const QString& text,
-             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::sendKeyEvent(QTest::Press, widget, key, text, modifiers);
-    QTest::sendKeyEvent(QTest::Release, widget, key, text, modifiers);
-}
-
-// Types `keys` one by one: "\b" is Backspace, "\x7f" Delete, ">" the right arrow, the rest the
-// characters themselves.
-void TypeKeys(QWidget* widget, const QString& keys) {
-    for (const QChar c : keys) {
-        switch (c.unicode()) {
-            case u'\b':
-                SendKey(widget, Qt::Key_Backspace, QStringLiteral("\b"));
-                break;
-            case 0x7F:
-                SendKey(widget, Qt::Key_Delete, QStringLiteral("\x7f"));
-                break;
-            case u'>':
-                SendKey(widget, Qt::Key_Right, QString());
-                break;
-            default:
-                SendKey(widget, Qt::Key(c.toUpper().unicode()), QString(c));
-        }
-    }
-}
+using vomb::test::SendKey;
+using vomb::test::TypeKeys;
 
 }  // namespace
 
@@ -53,17 +31,8 @@ class FieldEditTest : public QObject {
   private slots:
     void initTestCase() { QApplication::setStyle(QStringLiteral("Fusion")); }
 
-    void init() {
-        form_ = std::make_unique<TForm1>();
-        Form1 = form_.get();
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-    }
-
-    void cleanup() {
-        Form1 = nullptr;
-        form_.reset();
-    }
+    void init() { form_.Open(); }
+    void cleanup() { form_.Close(); }
 
     void normalisation_data() {
         QTest::addColumn<QString>("text");
@@ -395,7 +364,7 @@ class FieldEditTest : public QObject {
     }
 
   private:
-    std::unique_ptr<TForm1> form_;
+    vomb::test::ShownForm form_;
 };
 
 QTEST_MAIN(FieldEditTest)

@@ -10,6 +10,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
+#include "ui/Unit1.h"
+
 namespace vomb::test {
 
 inline void SendKey(QWidget* widget, int key, const QString& text,
@@ -17,6 +21,47 @@ inline void SendKey(QWidget* widget, int key, const QString& text,
     QTest::sendKeyEvent(QTest::Press, widget, Qt::Key(key), text, modifiers);
     QTest::sendKeyEvent(QTest::Release, widget, Qt::Key(key), text, modifiers);
 }
+
+// Types `keys` one by one: "\b" is Backspace, "\x7f" Delete (with the text a real X server gives
+// it), ">" the right arrow, the rest the characters themselves.
+inline void TypeKeys(QWidget* widget, const QString& keys) {
+    for (const QChar c : keys) {
+        switch (c.unicode()) {
+            case u'\b':
+                SendKey(widget, Qt::Key_Backspace, QStringLiteral("\b"));
+                break;
+            case 0x7F:
+                SendKey(widget, Qt::Key_Delete, QStringLiteral("\x7f"));
+                break;
+            case u'>':
+                SendKey(widget, Qt::Key_Right, QString());
+                break;
+            default:
+                SendKey(widget, c.toUpper().unicode(), QString(c));
+        }
+    }
+}
+
+// The main window as Form1, shown and active, for the test functions of a test class:
+// Open() in init(), Close() in cleanup().
+class ShownForm {
+  public:
+    void Open() {
+        form_ = std::make_unique<TForm1>();
+        Form1 = form_.get();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    }
+    void Close() {
+        Form1 = nullptr;
+        form_.reset();
+    }
+    TForm1* operator->() const { return form_.get(); }
+    TForm1* get() const { return form_.get(); }
+
+  private:
+    std::unique_ptr<TForm1> form_;
+};
 
 // Answers every modal message box that appears while it lives, remembering the last one.
 class BoxAnswerer : public QObject {

@@ -28,17 +28,7 @@ namespace {
 
 using vomb::test::BoxAnswerer;
 using vomb::test::SendKey;
-
-// Types digits, separators and ">" (the right arrow) into a field.
-void Type(QWidget* widget, const QString& keys) {
-    for (const QChar c : keys) {
-        if (c == u'>') {
-            SendKey(widget, Qt::Key_Right, QString());
-        } else {
-            SendKey(widget, c.unicode(), QString(c));
-        }
-    }
-}
+using vomb::test::TypeKeys;
 
 using Texts = std::map<QString, QString>;
 
@@ -64,17 +54,8 @@ class WindowTest : public QObject {
   private slots:
     void initTestCase() { QApplication::setStyle(QStringLiteral("Fusion")); }
 
-    void init() {
-        form_ = std::make_unique<TForm1>();
-        Form1 = form_.get();
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-    }
-
-    void cleanup() {
-        Form1 = nullptr;
-        form_.reset();
-    }
+    void init() { form_.Open(); }
+    void cleanup() { form_.Close(); }
 
     // Every control of the layout at 120 dpi: kind, parent, place, size and text. Positions on
     // the window count from its client area; labels are as wide as their text.
@@ -340,7 +321,7 @@ class WindowTest : public QObject {
     void firstActivation() {
         QCOMPARE(QApplication::focusWidget(), form_->pribil);
         QCOMPARE(form_->pribil->selectedText(), QStringLiteral("0,00"));
-        Type(form_->pribil, "7");
+        TypeKeys(form_->pribil, "7");
         QCOMPARE(form_->pribil->text(), QStringLiteral("7,00"));
     }
 
@@ -373,7 +354,7 @@ class WindowTest : public QObject {
             auto* field = form_->findChild<AmountEdit*>(name);
             form_->PageControl1->setCurrentWidget(field->parentWidget());
             field->setFocus(Qt::TabFocusReason);
-            Type(field, keys);
+            TypeKeys(field, keys);
             QCOMPARE(field->text(), kTypicalInputs.at(name));
         }
         QTest::mouseClick(form_->BitBtn1, Qt::LeftButton);
@@ -553,7 +534,7 @@ class WindowTest : public QObject {
         }
     }
 
-    std::unique_ptr<TForm1> form_;
+    vomb::test::ShownForm form_;
 };
 
 QTEST_MAIN(WindowTest)
