@@ -1,8 +1,9 @@
 # The two everyday commands: `make run` and `make test`. Both install what is missing first.
 BUILD_DIR ?= build
+SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup configure build run test test-sanitized lint bench clean
 
 all: build
 
@@ -20,6 +21,21 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-sanitized lint
+
+# The whole suite once more, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer;
+# under clang the fuzz targets are libFuzzer fuzzers, and each runs a few seconds.
+test-sanitized: setup
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DVOMB_SANITIZE=ON -DVOMB_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+# clang-tidy with the checks of .clang-tidy over the project's own sources; any finding fails.
+lint: build
+	run-clang-tidy -quiet -p $(BUILD_DIR) -j $(JOBS) '^$(CURDIR)/(calc|storage|tools|ui|fuzz)/[^/]+\.cpp$$' \
+		> $(BUILD_DIR)/clang-tidy.log 2>&1 || { cat $(BUILD_DIR)/clang-tidy.log; exit 1; }
+	@echo "lint: clang-tidy clean"
 
 bench: build
 	$(BUILD_DIR)/bench/vomb-bench
