@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test test-sanitized lint bench clean
+.PHONY: all setup configure build run test test-sanitized lint bench clean install uninstall
 
 all: build
 
@@ -39,6 +39,17 @@ lint: build
 
 bench: build
 	$(BUILD_DIR)/bench/vomb-bench
+
+# Per-user install by default: the program keeps its saved inputs beside itself, so its folder
+# must be writable by its user. PREFIX=/some/where installs elsewhere.
+PREFIX ?= $(HOME)/.local
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
+
+# Removes exactly the files the install into PREFIX listed; the saved inputs stay.
+uninstall:
+	cmake -DPREFIX="$(PREFIX)" -P cmake/Uninstall.cmake
 
 clean:
 	rm -rf $(BUILD_DIR)
