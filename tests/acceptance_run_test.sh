@@ -1,0 +1,242 @@
+#!/usr/bin/env bash
+# The installed program as a user meets it: started from its menu entry under a window manager,
+# the typical tax case typed with real keys, the window's fixed size, minimise and restore, the
+# mnemonics under two-layout keyboards, a pasted text that is no amount, and the inputs kept from
+# one run to the next through the window manager's close and Alt+F4.
+# Usage: acceptance_run_test.sh CMAKE BUILD_DIR XKB_GROUP (the helper that locks a layout group).
+# Exits 77 (skipped) only when Xvfb cannot start.
+set -euo pipefail
+
+cmake=$1
+build=$2
+xkb_group=$3
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+ok() { echo "ok: $*"; }
+check() {  # check WHAT EXPECTED ACTUAL
+    if [ "$2" = "$3" ]; then ok "$1"; else fail "$1: expected '$2', got '$3'"; fi
+}
+
+# A prefix with a space in it, as a home folder may have: the entry's Exec line must quote it.
+prefix="$work/my home/.local"
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+entry="$prefix/share/applications/vomb.desktop"
+data="$prefix/bin/vomb.dat"
+caption=$(sed -n 's/^Name=//p' "$entry")
+
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 3>"$work/display" >/dev/null 2>"$work/xvfb.log" &
+pids+=("$!")
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "${pids[0]}" 2>/dev/null || break
+    sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+    echo "SKIP: Xvfb could not start: $(tail -n 3 "$work/xvfb.log" | tr '\n' ' ')"
+    exit 77
+fi
+export DISPLAY=":$(head -n 1 "$work/display")"
+unset QT_QPA_PLATFORM QT_FONT_DPI QT_ENABLE_HIGHDPI_SCALING QT_SCALE_FACTOR
+setxkbmap -layout us
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=("$!")
+for _ in $(seq 50); do
+    wmctrl -m >/dev/null 2>&1 && break
+    sleep 0.1
+done
+
+keys() { xdotool key --delay 30 "$@"; }
+
+# Starts the program the way a desktop does, from the menu entry's Exec line (gio launch parses
+# it, quoting included); sets wid and app_pid.
+launch() {
+    gio launch "$entry" 2>>"$work/program.log"
+    if ! wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^${caption}\$" | head -n 1); then
+        fail "no window captioned '$caption' after starting the menu entry"
+        exit 1
+    fi
+    app_pid=$(xdotool getwindowpid "$wid")
+    pids+=("$app_pid")
+    # Openbox activates the new window; the focus is then in pribil with its text selected.
+    for _ in $(seq 50); do
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$wid" ] && break
+        sleep 0.1
+    done
+    sleep 0.3
+}
+
+# The focused field's whole text, through the clipboard; waits for the expected text a while.
+field_text() {
+    local expected=$1 actual=""
+    keys ctrl+a ctrl+c
+    for _ in $(seq 20); do
+        actual=$(xclip -o -selection clipboard 2>/dev/null || true)
+        [ "$actual" = "$expected" ] || [ "$(head -n 1 <<<"$actual")" = "$expected" ] && break
+        sleep 0.1
+    done
+    printf '%s' "$actual"
+}
+expect_field() { check "$2" "$1" "$(field_text "$1")"; }
+
+# Which page shows, seen from pribil: Tab goes through BitBtn1, inr, inp and the tab row to the
+# page's first field; its first line tells the page. Shift+Tab comes back to pribil.
+page_probe() {
+    local expected=$1 actual
+    keys Tab Tab Tab Tab Tab
+    actual=$(field_text "$expected" | head -n 1)
+    keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
+    printf '%s' "$actual"
+}
+page1="24,00" page2="1800,00" page3="vomb 1.0"
+
+await_exit() {
+    for _ in $(seq 100); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    fail "the program did not end"
+    return 1
+}
+
+# The data file's twelve slots as counts of ten-thousandths, one line.
+slots() {
+    if [ "$(stat -c %s "$data" 2>/dev/null)" = 96 ]; then
+        od -An -v -t d8 "$data" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
+    else
+        echo "no 96-byte data file"
+    fi
+}
+
+# ---------------------------------------------------------------------------------------------
+# First run: the typical case typed from the keyboard.
+launch
+ok "the menu entry starts the installed program; its window is captioned '$caption'"
+icon_sizes=$(xprop -id "$wid" -notype _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u | tr '\n' ' ')
+check "the window carries its icon at 16 and 32 pixels" \
+    "Icon (16 x 16) Icon (32 x 32) " "$icon_sizes"
+
+keys 1 0 0 0 0 0 0
+keys Tab Tab Tab Tab Tab 2 4 Tab 2 Tab 2 0 Tab 5 0 0 0 0
+# Ctrl+Tab shows page 2 with the focus in scpf, nothing selected: select, then type over.
+keys ctrl+Tab ctrl+a 1 8 0 0 Tab 6 0 0 Tab 2 0 0 0 0 Tab 2 8 Tab 4
+# 3,60: the whole part, then past the comma, then the tenths over the zeros.
+keys Tab 3 Right 6
+expect_field "3,60" "c3p typed as 3, Right, 6"
+keys Return
+# Tab from c3p wraps to pribil; inr and inp follow the button.
+keys Tab Tab Tab
+expect_field "339066,67" "Enter calculates: inr, the taxes in roubles"
+keys Tab
+expect_field "33,91" "inp, the taxes as a percentage of the profit"
+keys shift+Tab shift+Tab shift+Tab
+
+# ---------------------------------------------------------------------------------------------
+# The window keeps its size; it can be minimised and restored.
+geometry() { xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p'; }
+size=$(geometry)
+wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
+sleep 0.5
+check "maximising is refused" "$size" "$(geometry)"
+xdotool windowsize "$wid" 800 600
+sleep 0.5
+check "resizing is refused" "$size" "$(geometry)"
+
+xdotool windowminimize --sync "$wid"
+map_state() { xwininfo -id "$wid" | sed -n 's/.*Map State: //p'; }
+check "minimised: the window is iconic" "IsUnMapped" "$(map_state)"
+wmctrl -i -a "$wid"
+for _ in $(seq 30); do
+    [ "$(map_state)" = IsViewable ] && [ "$(xdotool getactivewindow)" = "$wid" ] && break
+    sleep 0.1
+done
+check "restored: the window shows again and is active" "IsViewable $wid" \
+    "$(map_state) $(xdotool getactivewindow)"
+expect_field "1000000,00" "after the restore the keyboard reaches pribil again"
+
+# ---------------------------------------------------------------------------------------------
+# Mnemonics with two layouts, with the first group active and with the second one locked as a
+# layout switch key leaves it. xdotool then finds each key's symbol in the active group, so
+# alt+Cyrillic_ef is the physical A key with Ф on it, and alt+g the physical G key.
+mnemonic_case() {  # LAYOUTS GROUP KEY EXPECTED-PAGE-TEXT WHAT
+    setxkbmap -layout "$1"
+    "$xkb_group" "$2"
+    keys "$3"
+    check "$5" "$4" "$(page_probe "$4")"
+}
+# Each case leaves another page than the one before it showing.
+mnemonic_case ru,us 0 alt+Cyrillic_ef "$page2" "ru,us, ru group: Alt+Ф shows page 2"
+mnemonic_case ru,us 1 alt+g "$page3" "ru,us, switched to us: Alt+G (the key of П) shows page 3"
+mnemonic_case us,ru 0 alt+y "$page1" "us,ru, us group: Alt+Y (the key of Н) shows page 1"
+mnemonic_case us,ru 1 alt+Cyrillic_pe "$page3" "us,ru, switched to ru: Alt+П shows page 3"
+mnemonic_case us,ru 1 alt+Cyrillic_en "$page1" "us,ru, switched to ru: Alt+Н shows page 1"
+
+calculate_case() {  # LAYOUTS GROUP KEY PRIBIL-DIGITS EXPECTED-INR WHAT
+    setxkbmap -layout "$1"
+    "$xkb_group" "$2"
+    keys ctrl+a $4
+    keys "$3"
+    sleep 0.3
+    keys Tab Tab
+    check "$6" "$5" "$(field_text "$5")"
+    keys shift+Tab shift+Tab
+}
+calculate_case ru,us 1 alt+h "2 0 0 0 0 0 0" "705733,33" \
+    "ru,us, switched to us: Alt+H (the key of Р) calculates"
+calculate_case us,ru 1 alt+Cyrillic_er "1 0 0 0 0 0 0" "339066,67" \
+    "us,ru, switched to ru: Alt+Р calculates"
+setxkbmap -layout us
+
+# ---------------------------------------------------------------------------------------------
+# A figure pasted with thousands separators is no amount: Enter shows the error report,
+# captioned with the installed program's title, over the window; the results stay.
+printf '1 000 000' | xclip -i -selection clipboard
+keys ctrl+a ctrl+v Return
+if box=$(timeout 10 xdotool search --sync --onlyvisible --name '^vomb$' | head -n 1); then
+    ok "a pasted '1 000 000' and Enter: an error report captioned 'vomb'"
+    transient=$(xprop -id "$box" WM_TRANSIENT_FOR | grep -o '0x[0-9a-f]*' || true)
+    check "the report belongs to the window" "$wid" "$((transient))"
+    keys Return
+    for _ in $(seq 30); do
+        [ "$(xdotool getactivewindow)" = "$wid" ] && break
+        sleep 0.1
+    done
+    check "closing the report makes the window active again" "$wid" "$(xdotool getactivewindow)"
+    keys Tab Tab
+    expect_field "339066,67" "the results stand as before the failed calculation"
+    keys shift+Tab shift+Tab
+else
+    fail "no error report captioned 'vomb' for a pasted '1 000 000'"
+fi
+keys ctrl+a 1 0 0 0 0 0 0
+
+# ---------------------------------------------------------------------------------------------
+# The inputs are kept beside the installed program from one run to the next.
+typical="10000000000 240000 20000 0 200000 500000000 18000000 6000000 200000000 280000 40000 36000"
+wmctrl -i -c "$wid"
+await_exit "$app_pid"
+check "the window manager's close keeps the eleven inputs" "$typical" "$(slots)"
+
+launch
+keys Tab Tab
+expect_field "339066,67" "the next start shows the kept inputs calculated"
+keys shift+Tab shift+Tab 2 5 0 0 0 0 0
+keys alt+F4
+await_exit "$app_pid"
+check "Alt+F4 keeps the changed profit" "25000000000 ${typical#* }" "$(slots)"
+
+if [ "$failures" -ne 0 ]; then
+    cat "$work/program.log"
+    exit 1
+fi
