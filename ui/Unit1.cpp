@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -27,6 +28,10 @@
 #include "ui/controls.h"
 #include "ui/field_rules.h"
 #include "ui/report_error.h"
+
+// The window's icon, 32x32 and 16x16 in 16 colours: XPM images are C arrays.
+#include "ui/icon16.xpm"
+#include "ui/icon32.xpm"
 
 TForm1* Form1 = nullptr;
 
@@ -97,9 +102,12 @@ TForm1::TForm1(QString program_path, QWidget* parent)
                                           : std::move(program_path)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Расчёт налогов ИП"));
+    // Decoded from the arrays compiled in: read from a file, the images would make Qt load
+    // and probe every image format plugin first, which cost the start-up about 3 ms
+    // of processor time and 0.5 MiB.
     QIcon icon;
-    icon.addFile(QStringLiteral(":/vomb/icon32.xpm"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/vomb/icon16.xpm"), QSize(16, 16));
+    icon.addPixmap(QPixmap(icon32));
+    icon.addPixmap(QPixmap(icon16));
     setWindowIcon(icon);
 
     // First the font follows the screen's dpi, then every length follows the font's height.
