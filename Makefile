@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test test-sanitized lint bench clean install uninstall
+.PHONY: all setup configure build run test test-sanitized lint bench clean install uninstall bench-startup
 
 all: build
 
@@ -39,6 +39,13 @@ lint: build
 
 bench: build
 	$(BUILD_DIR)/bench/vomb-bench
+
+# Start-up time and memory of the program against a minimal Qt window (bench/startup_floor.cpp),
+# on an Xvfb of its own, also with GNOME's platform theme; RUNS interleaved runs of each.
+RUNS ?= 21
+bench-startup: build
+	$(BUILD_DIR)/bench/vomb-startup-bench --runs $(RUNS) --gnome $(BUILD_DIR)/vomb \
+		$(BUILD_DIR)/bench/startup-floor
 
 # Per-user install by default: the program keeps its saved inputs beside itself, so its folder
 # must be writable by its user. PREFIX=/some/where installs elsewhere.
