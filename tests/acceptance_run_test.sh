@@ -122,7 +122,8 @@ slots() {
 # ---------------------------------------------------------------------------------------------
 # First run: the typical case typed from the keyboard.
 launch
-ok "the menu entry starts the installed program; its window is captioned '$caption'"
+check "the menu entry starts the installed program; its window has the entry's Name" \
+    "$caption" "$(xdotool getwindowname "$wid")"
 icon_sizes=$(xprop -id "$wid" -notype _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u | tr '\n' ' ')
 check "the window carries its icon at 16 and 32 pixels" \
     "Icon (16 x 16) Icon (32 x 32) " "$icon_sizes"
@@ -203,8 +204,10 @@ setxkbmap -layout us
 # captioned with the installed program's title, over the window; the results stay.
 printf '1 000 000' | xclip -i -selection clipboard
 keys ctrl+a ctrl+v Return
+# xdotool's name search ignores case; the caption itself must be exact.
 if box=$(timeout 10 xdotool search --sync --onlyvisible --name '^vomb$' | head -n 1); then
-    ok "a pasted '1 000 000' and Enter: an error report captioned 'vomb'"
+    check "a pasted '1 000 000' and Enter: an error report captioned with the program's title" \
+        "vomb" "$(xdotool getwindowname "$box")"
     transient=$(xprop -id "$box" WM_TRANSIENT_FOR | grep -o '0x[0-9a-f]*' || true)
     check "the report belongs to the window" "$wid" "$((transient))"
     keys Return
