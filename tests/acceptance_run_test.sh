@@ -10,24 +10,8 @@ set -euo pipefail
 cmake=$1
 build=$2
 xkb_group=$3
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-ok() { echo "ok: $*"; }
-check() {  # check WHAT EXPECTED ACTUAL
-    if [ "$2" = "$3" ]; then ok "$1"; else fail "$1: expected '$2', got '$3'"; fi
-}
+# shellcheck source=x11_test_lib.sh
+source "$(dirname "$0")/x11_test_lib.sh"
 
 # A prefix with a space in it, as a home folder may have: the entry's Exec line must quote it.
 prefix="$work/my home/.local"
@@ -36,28 +20,8 @@ entry="$prefix/share/applications/vomb.desktop"
 data="$prefix/bin/vomb.dat"
 caption=$(sed -n 's/^Name=//p' "$entry")
 
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 3>"$work/display" >/dev/null 2>"$work/xvfb.log" &
-pids+=("$!")
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "${pids[0]}" 2>/dev/null || break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-    echo "SKIP: Xvfb could not start: $(tail -n 3 "$work/xvfb.log" | tr '\n' ' ')"
-    exit 77
-fi
-export DISPLAY=":$(head -n 1 "$work/display")"
-unset QT_QPA_PLATFORM QT_FONT_DPI QT_ENABLE_HIGHDPI_SCALING QT_SCALE_FACTOR
-setxkbmap -layout us
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=("$!")
-for _ in $(seq 50); do
-    wmctrl -m >/dev/null 2>&1 && break
-    sleep 0.1
-done
-
-keys() { xdotool key --delay 30 "$@"; }
+use_xvfb_or_skip
+start_openbox
 
 # Starts the program the way a desktop does, from the menu entry's Exec line (gio launch parses
 # it, quoting included); sets wid and app_pid.
@@ -65,7 +29,7 @@ launch() {
     gio launch "$entry" 2>>"$work/program.log"
     if ! wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^${caption}\$" | head -n 1); then
         fail "no window captioned '$caption' after starting the menu entry"
-        exit 1
+        finish
     fi
     app_pid=$(xdotool getwindowpid "$wid")
     pids+=("$app_pid")
@@ -77,19 +41,6 @@ launch() {
     sleep 0.3
 }
 
-# The focused field's whole text, through the clipboard; waits for the expected text a while.
-field_text() {
-    local expected=$1 actual=""
-    keys ctrl+a ctrl+c
-    for _ in $(seq 20); do
-        actual=$(xclip -o -selection clipboard 2>/dev/null || true)
-        [ "$actual" = "$expected" ] || [ "$(head -n 1 <<<"$actual")" = "$expected" ] && break
-        sleep 0.1
-    done
-    printf '%s' "$actual"
-}
-expect_field() { check "$2" "$1" "$(field_text "$1")"; }
-
 # Which page shows, seen from pribil: Tab goes through BitBtn1, inr, inp and the tab row to the
 # page's first field; its first line tells the page. Shift+Tab comes back to pribil.
 page_probe() {
@@ -100,24 +51,6 @@ page_probe() {
     printf '%s' "$actual"
 }
 page1="24,00" page2="1800,00" page3="vomb 1.0"
-
-await_exit() {
-    for _ in $(seq 100); do
-        kill -0 "$1" 2>/dev/null || return 0
-        sleep 0.1
-    done
-    fail "the program did not end"
-    return 1
-}
-
-# The data file's twelve slots as counts of ten-thousandths, one line.
-slots() {
-    if [ "$(stat -c %s "$data" 2>/dev/null)" = 96 ]; then
-        od -An -v -t d8 "$data" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
-    else
-        echo "no 96-byte data file"
-    fi
-}
 
 # ---------------------------------------------------------------------------------------------
 # First run: the typical case typed from the keyboard.
@@ -229,7 +162,7 @@ keys ctrl+a 1 0 0 0 0 0 0
 typical="10000000000 240000 20000 0 200000 500000000 18000000 6000000 200000000 280000 40000 36000"
 wmctrl -i -c "$wid"
 await_exit "$app_pid"
-check "the window manager's close keeps the eleven inputs" "$typical" "$(slots)"
+check "the window manager's close keeps the eleven inputs" "$typical" "$(slots "$data")"
 
 launch
 keys Tab Tab
@@ -237,9 +170,6 @@ expect_field "339066,67" "the next start shows the kept inputs calculated"
 keys shift+Tab shift+Tab 2 5 0 0 0 0 0
 keys alt+F4
 await_exit "$app_pid"
-check "Alt+F4 keeps the changed profit" "25000000000 ${typical#* }" "$(slots)"
+check "Alt+F4 keeps the changed profit" "25000000000 ${typical#* }" "$(slots "$data")"
 
-if [ "$failures" -ne 0 ]; then
-    cat "$work/program.log"
-    exit 1
-fi
+finish

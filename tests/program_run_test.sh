@@ -7,21 +7,8 @@
 set -euo pipefail
 
 program=$1
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-ok() { echo "ok: $*"; }
+# shellcheck source=x11_test_lib.sh
+source "$(dirname "$0")/x11_test_lib.sh"
 
 # write_slots FILE COUNT...: the counts as little-endian 64-bit slots.
 write_slots() {
@@ -29,21 +16,7 @@ write_slots() {
     shift
     perl -e 'print pack("q<*", @ARGV)' "$@" >"$file"
 }
-# The twelve slots of a data file, one line, or its size when it is not 96 bytes.
-slots() {
-    local size
-    size=$(stat -c %s "$1" 2>/dev/null || echo none)
-    if [ "$size" = 96 ]; then
-        od -An -v -t d8 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
-    else
-        echo "size $size"
-    fi
-}
-expect_slots() {
-    local file=$1 expected=$2 what=$3 actual
-    actual=$(slots "$file")
-    if [ "$actual" = "$expected" ]; then ok "$what"; else fail "$what: expected '$expected', got '$actual'"; fi
-}
+expect_slots() { check "$3" "$2" "$(slots "$1")"; }  # expect_slots FILE EXPECTED WHAT
 
 # A fresh copy of the program named $1 in its own folder; prints the copy's path.
 fresh_copy() {
@@ -64,21 +37,6 @@ wait_for_handlers() {
         sleep 0.05
     done
     return 1
-}
-
-# Waits up to 10 s for the process to end; sets status to its exit status.
-await_exit() {
-    local pid=$1
-    for _ in $(seq 200); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        fail "process $pid did not end"
-        kill -KILL "$pid"
-    fi
-    status=0
-    wait "$pid" || status=$?
 }
 
 zeros="0 0 0 0 0 0 0 0 0 0 0 0"
@@ -125,29 +83,9 @@ expect_slots "${copy}.dat" "10000 0 0 0 0 0 0 0 0 0 0 0" "100-byte file: rewritt
 
 # ---------------------------------------------------------------------------------------------
 # A real X server: typed inputs, window closes, the error report's caption, a lost server.
-unset QT_QPA_PLATFORM QT_FONT_DPI QT_ENABLE_HIGHDPI_SCALING
-
-# start_xvfb NAME: starts an Xvfb; sets xvfb_display and xvfb_pid, or fails.
-start_xvfb() {
-    Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 3>"$work/$1.display" >/dev/null 2>"$work/$1.log" &
-    xvfb_pid=$!
-    pids+=("$xvfb_pid")
-    for _ in $(seq 100); do
-        [ -s "$work/$1.display" ] && break
-        kill -0 "$xvfb_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    [ -s "$work/$1.display" ] || return 1
-    xvfb_display=":$(head -n 1 "$work/$1.display")"
-}
-
-if ! start_xvfb main; then
-    [ "$failures" -eq 0 ] || exit 1
-    echo "SKIP: Xvfb could not start: $(tail -n 3 "$work/main.log" | tr '\n' ' ')"
-    exit 77
-fi
-export DISPLAY=$xvfb_display
-keys() { xdotool key --delay 30 "$@"; }
+# The X part needs the offscreen part's verdict first: a skip must not hide a failure.
+[ "$failures" -eq 0 ] || finish
+use_xvfb_or_skip
 
 # Starts a copy and waits for its window; the focus is then in pribil with its text selected.
 start_program() {
@@ -215,9 +153,7 @@ else
 fi
 
 # Under a window manager: its close command and Alt+F4 send the real close request.
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=("$!")
-sleep 1
+start_openbox
 copy=$(fresh_copy vomb)
 start_program "$copy"
 keys 5 5
@@ -250,7 +186,4 @@ else
     fail "a second Xvfb could not start"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    cat "$work/program.log"
-    exit 1
-fi
+finish

@@ -6,61 +6,20 @@
 set -euo pipefail
 
 program=$1
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# -displayfd picks a free display number; -noreset keeps the keyboard layout we set below
-# when the last client disconnects.
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-    echo "SKIP: Xvfb could not start: $(tail -n 3 "$work/xvfb.log" | tr '\n' ' ')"
-    exit 77
-fi
-export DISPLAY=":$(head -n 1 "$work/display")"
-unset QT_QPA_PLATFORM QT_FONT_DPI QT_ENABLE_HIGHDPI_SCALING
-setxkbmap -layout us
+# shellcheck source=x11_test_lib.sh
+source "$(dirname "$0")/x11_test_lib.sh"
+use_xvfb_or_skip
 
 # A copy of the program, so that whatever it writes next to itself stays in this test's folder.
 cp "$program" "$work/vomb"
-"$work/vomb" 2>"$work/vomb.log" &
+"$work/vomb" 2>"$work/program.log" &
 app_pid=$!
+pids+=("$app_pid")
 if ! timeout 10 xdotool search --sync --onlyvisible --name 'Расчёт налогов ИП' >/dev/null; then
-    echo "FAIL: the window did not appear"; cat "$work/vomb.log"; exit 1
+    fail "the window did not appear"
+    finish
 fi
 sleep 0.5
-
-failures=0
-keys() { xdotool key --delay 30 "$@"; }
-# Copies the focused field's whole text and checks it, waiting for the program to catch up.
-expect_field() {
-    local expected=$1 what=$2 actual=""
-    keys ctrl+a ctrl+c
-    for _ in $(seq 30); do
-        actual=$(xclip -o -selection clipboard 2>/dev/null || true)
-        [ "$actual" = "$expected" ] && break
-        sleep 0.1
-    done
-    if [ "$actual" = "$expected" ]; then
-        echo "ok: $what: $actual"
-    else
-        echo "FAIL: $what: expected '$expected', got '$actual'"
-        failures=$((failures + 1))
-    fi
-}
 
 # pribil has the focus; seven Tabs lead through BitBtn1, inr, inp, the tab row, np and mb to nds.
 keys Tab Tab Tab Tab Tab Tab Tab
@@ -99,7 +58,5 @@ sleep 0.3
 keys Tab Tab
 expect_field "1176,00" "Alt+H (the key of Р) under the Latin layout calculates"
 
-if ! kill -0 "$app_pid" 2>/dev/null; then
-    echo "FAIL: the program ended"; cat "$work/vomb.log"; exit 1
-fi
-[ "$failures" -eq 0 ]
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
+finish
