@@ -175,11 +175,13 @@ FieldEdit* TForm1::MakeResult(QWidget* parent, vomb::ResultField field, int left
 void TForm1::BuildLayout() {
     const QString roubles = Utf8(vomb::kRoubles);
     const QString percent = Utf8(vomb::kPercent);
+    // Row captions come from the same table that names the fields for screen readers.
+    const auto caption = [](const vomb::FieldInfo& info) { return Utf8(info.caption); };
 
-    Label1 = MakeLabel(this, "Label1", QStringLiteral("Прибыль"), 9, 0);
+    Label1 = MakeLabel(this, "Label1", caption(vomb::kInputFields[vomb::kPribil]), 9, 0);
     pribil = MakeInput(this, vomb::kPribil, 81, 0);
     Label3 = MakeLabel(this, "Label3", roubles, 177, 0);
-    Label12 = MakeLabel(this, "Label12", QStringLiteral("Итого налогов"), 9, 304);
+    Label12 = MakeLabel(this, "Label12", caption(vomb::kResultFields[vomb::kInr]), 9, 304);
     BitBtn1 = new QPushButton(QStringLiteral("&Расчёт"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     // Outside a dialog a push button ignores Enter unless it is an auto-default button.
@@ -206,7 +208,7 @@ void TForm1::BuildLayout() {
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Пенс. &фонд"));
 
-    Label2 = MakeLabel(TabSheet1, "Label2", QStringLiteral("НП"), 9, 8);
+    Label2 = MakeLabel(TabSheet1, "Label2", caption(vomb::kInputFields[vomb::kNp]), 9, 8);
     np = MakeInput(TabSheet1, vomb::kNp, 81, 8);
     Label4 = MakeLabel(TabSheet1, "Label4", percent, 177, 8);
     npr = MakeResult(TabSheet1, vomb::kNpr, 305, 8);
@@ -215,44 +217,44 @@ void TForm1::BuildLayout() {
     mbr = MakeResult(TabSheet1, vomb::kMbr, 305, 40);
     Label6 = MakeLabel(TabSheet1, "Label6", percent, 265, 40);
     mb = MakeInput(TabSheet1, vomb::kMb, 169, 40);
-    Label5 = MakeLabel(TabSheet1, "Label5", QStringLiteral("Местн. бюджет"), 9, 40);
-    Label8 = MakeLabel(TabSheet1, "Label8", QStringLiteral("Бюджет муниц. обр."), 9, 72);
+    Label5 = MakeLabel(TabSheet1, "Label5", caption(vomb::kInputFields[vomb::kMb]), 9, 40);
+    Label8 = MakeLabel(TabSheet1, "Label8", caption(vomb::kResultFields[vomb::kBmop]), 9, 72);
     bmor = MakeResult(TabSheet1, vomb::kBmor, 305, 72);
     Label11 = MakeLabel(TabSheet1, "Label11", roubles, 401, 72);
     ndsr = MakeResult(TabSheet1, vomb::kNdsr, 305, 112);
     Label19 = MakeLabel(TabSheet1, "Label19", roubles, 401, 112);
     nds = MakeInput(TabSheet1, vomb::kNds, 81, 112);
     Label14 = MakeLabel(TabSheet1, "Label14", percent, 177, 112);
-    Label13 = MakeLabel(TabSheet1, "Label13", QStringLiteral("НДС"), 9, 112);
-    Label15 = MakeLabel(TabSheet1, "Label15", QStringLiteral("Налоговая база"), 9, 144);
+    Label13 = MakeLabel(TabSheet1, "Label13", caption(vomb::kInputFields[vomb::kNds]), 9, 112);
+    Label15 = MakeLabel(TabSheet1, "Label15", caption(vomb::kResultFields[vomb::kNb]), 9, 144);
     nb = MakeResult(TabSheet1, vomb::kNb, 169, 144);
     Label16 = MakeLabel(TabSheet1, "Label16", roubles, 265, 144);
     Label17 = MakeLabel(TabSheet1, "Label17", roubles, 265, 176);
     snds = MakeResult(TabSheet1, vomb::kSnds, 169, 176);
-    Label18 = MakeLabel(TabSheet1, "Label18", QStringLiteral("Сумма НДС"), 9, 176);
-    Label20 = MakeLabel(TabSheet1, "Label20", QStringLiteral("Вычеты"), 9, 208);
+    Label18 = MakeLabel(TabSheet1, "Label18", caption(vomb::kResultFields[vomb::kSnds]), 9, 176);
+    Label20 = MakeLabel(TabSheet1, "Label20", caption(vomb::kInputFields[vomb::kVicheti]), 9, 208);
     vicheti = MakeInput(TabSheet1, vomb::kVicheti, 169, 208);
     Label21 = MakeLabel(TabSheet1, "Label21", roubles, 265, 208);
     Bevel2 = new vomb::ui::Bevel(TabSheet1);
     Bevel2->setObjectName(QStringLiteral("Bevel2"));
     Place(Bevel2, 1, 104, 409, 9);
 
-    Label7 = MakeLabel(TabSheet2, "Label7", QStringLiteral("Страховая ч. ПФ"), 8, 8);
+    Label7 = MakeLabel(TabSheet2, "Label7", caption(vomb::kInputFields[vomb::kScpf]), 8, 8);
     scpf = MakeInput(TabSheet2, vomb::kScpf, 169, 8);
     Label24 = MakeLabel(TabSheet2, "Label24", roubles, 265, 8);
-    Label25 = MakeLabel(TabSheet2, "Label25", QStringLiteral("Накопит. ч. ПФ"), 8, 40);
+    Label25 = MakeLabel(TabSheet2, "Label25", caption(vomb::kInputFields[vomb::kNcpf]), 8, 40);
     ncpf = MakeInput(TabSheet2, vomb::kNcpf, 169, 40);
     Label26 = MakeLabel(TabSheet2, "Label26", roubles, 265, 40);
     Label27 = MakeLabel(TabSheet2, "Label27", roubles, 265, 72);
     esv = MakeInput(TabSheet2, vomb::kEsv, 169, 72);
-    Label28 = MakeLabel(TabSheet2, "Label28", QStringLiteral("Единый соц. взнос"), 8, 72);
-    Label29 = MakeLabel(TabSheet2, "Label29", QStringLiteral("Часть 1 соц. взноса"), 9, 104);
+    Label28 = MakeLabel(TabSheet2, "Label28", caption(vomb::kInputFields[vomb::kEsv]), 8, 72);
+    Label29 = MakeLabel(TabSheet2, "Label29", caption(vomb::kInputFields[vomb::kC1p]), 9, 104);
     c1p = MakeInput(TabSheet2, vomb::kC1p, 169, 104);
     Label30 = MakeLabel(TabSheet2, "Label30", percent, 265, 104);
-    Label31 = MakeLabel(TabSheet2, "Label31", QStringLiteral("Часть 2 соц. взноса"), 9, 136);
+    Label31 = MakeLabel(TabSheet2, "Label31", caption(vomb::kInputFields[vomb::kC2p]), 9, 136);
     c2p = MakeInput(TabSheet2, vomb::kC2p, 169, 136);
     Label32 = MakeLabel(TabSheet2, "Label32", percent, 265, 136);
-    Label33 = MakeLabel(TabSheet2, "Label33", QStringLiteral("Часть 3 соц. взноса"), 9, 168);
+    Label33 = MakeLabel(TabSheet2, "Label33", caption(vomb::kInputFields[vomb::kC3p]), 9, 168);
     c1r = MakeResult(TabSheet2, vomb::kC1r, 305, 104);
     Label35 = MakeLabel(TabSheet2, "Label35", roubles, 401, 104);
     c2r = MakeResult(TabSheet2, vomb::kC2r, 305, 136);
