@@ -1,5 +1,6 @@
 // Where the saved inputs live: beside the program's own file, named after it, so that each copy
-// of the program in its own folder keeps its own inputs.
+// of the program in its own folder keeps its own inputs; or, where the program's folder is closed
+// to its user (a system-wide install), in that user's data folder.
 #pragma once
 
 #include <string>
@@ -15,5 +16,20 @@ std::string DataPathBase(std::string_view program_path);
 
 // The data file of the program at `program_path`: DataPathBase followed by ".dat".
 std::string DataFilePath(std::string_view program_path);
+
+// The per-user data file of the program at `program_path`: "<data home>/vomb/<name>.dat", <name>
+// being the program file's name less its extension. The data home is `xdg_data_home` when that
+// is an absolute path (a relative one is ignored, as the XDG base directory rules say), else
+// `home` + "/.local/share". Empty when neither gives an absolute folder. Pure.
+std::string UserDataFilePath(std::string_view program_path, std::string_view xdg_data_home,
+                             std::string_view home);
+
+// The data file this run uses, worked out once at start-up from the file system and the
+// environment ($XDG_DATA_HOME, $HOME). The file beside the program (DataFilePath) when anything
+// is already in its place, or when this user may create files in the program's folder; otherwise
+// the per-user file (UserDataFilePath), which the first save creates together with its folder.
+// Empty when the per-user file has no home either (no $HOME, or one that does not exist): then
+// nothing loads and every save fails silently. Never throws except for a failed allocation.
+std::string DataFileForRun(std::string_view program_path);
 
 }  // namespace vomb

@@ -199,7 +199,20 @@ Outcome ReplaceByRename(const std::string& target, const Bytes& bytes, const str
     return Outcome::kDone;
 }
 
+// Makes the data file's folder when it is missing, with any missing parents, private to this
+// user: a per-user data folder appears at the first save. A failure shows in the open that follows.
+void MakeFolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) return;
+    const std::string folder = path.substr(0, slash);
+    if (::mkdir(folder.c_str(), 0700) == 0 || errno != ENOENT) return;
+    MakeFolderOf(folder);
+    ::mkdir(folder.c_str(), 0700);
+}
+
 void WriteRecord(const std::string& data_path, const Bytes& bytes) {
+    if (data_path.empty()) return;  // no place for the file this run
+    MakeFolderOf(data_path);
     const std::string target = ResolveLinks(data_path);
     // Opening for read and write is the test of "this user may replace the file": a read-only
     // file must survive even in a folder that would let the rename through.

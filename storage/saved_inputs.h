@@ -59,7 +59,9 @@ std::optional<InputAmounts> LoadSavedInputs(const std::string& data_path,
 // or its new 96 bytes. A symbolic link is written through and stays; an existing file keeps its
 // permission bits and owner. A file this user may not read and write is left alone, and so is
 // anything that is not a regular file. Where the folder allows no temporary file beside the data
-// file, a writable data file is rewritten in place instead. Never throws, never reports.
+// file, a writable data file is rewritten in place instead. A missing folder of `data_path` is
+// made first, mode 0700, with its missing parents; an empty path saves nothing. Never throws,
+// never reports.
 void StoreSavedInputs(const std::string& data_path, SavedInputs& record,
                       const InputAmounts& inputs) noexcept;
 

@@ -62,6 +62,31 @@ TEST(DataPathTest, DropsOnlyTheExtensionOfTheFileName) {
     EXPECT_EQ(DataPathBase("/opt/my.apps/calc.old.exe"), "/opt/my.apps/calc.old");
 }
 
+TEST(DataPathTest, UserDataFileLiesInTheDataHomeAndIsNamedAfterTheProgram) {
+    struct Case {
+        const char* program;
+        const char* xdg_data_home;
+        const char* home;
+        const char* data_file;
+    };
+    const Case cases[] = {
+        {"/usr/bin/vomb", "", "/home/ann", "/home/ann/.local/share/vomb/vomb.dat"},
+        {"/usr/bin/vomb", "/data/ann", "/home/ann", "/data/ann/vomb/vomb.dat"},
+        {"/usr/bin/vomb", "/data/ann/", "/home/ann/", "/data/ann/vomb/vomb.dat"},
+        {"/opt/my.apps/calc.old.exe", "", "/home/ann/", "/home/ann/.local/share/vomb/calc.old.dat"},
+        // A relative data home is ignored; a relative or missing home gives no file at all.
+        {"/usr/bin/vomb", "data", "/home/ann", "/home/ann/.local/share/vomb/vomb.dat"},
+        {"/usr/bin/vomb", "/data/ann", "", "/data/ann/vomb/vomb.dat"},
+        {"/usr/bin/vomb", "", "", ""},
+        {"/usr/bin/vomb", "data", "home/ann", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " XDG_DATA_HOME=" + c.xdg_data_home +
+                     " HOME=" + c.home);
+        EXPECT_EQ(UserDataFilePath(c.program, c.xdg_data_home, c.home), c.data_file);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
@@ -157,6 +182,12 @@ class StorageTest : public ::testing::Test {
         // A folder a test made unwritable would stop the clean-up of a non-root run.
         std::error_code ignored;
         fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        for (const auto& entry : fs::recursive_directory_iterator(folder_, ignored)) {
+            if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add,
+                                ignored);
+            }
+        }
         fs::remove_all(folder_, ignored);
     }
 
@@ -490,6 +521,153 @@ TEST_F(StorageTest, WriteFailingMidwayLeavesTheOldFileIntact) {
             EXPECT_TRUE(Entries().empty());
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Where a run keeps its file: beside the program, or in the user's data folder where the program's
+// folder is closed to the user. Each case runs as the unprivileged test user with its own
+// environment, as a program installed system-wide would.
+
+class DataPlaceTest : public StorageTest {
+  protected:
+    void SetUp() override {
+        StorageTest::SetUp();
+        bin_ = folder_ + "/bin";
+        home_ = folder_ + "/home";
+        for (const std::string& sub : {bin_, home_}) {
+            fs::create_directory(sub);
+            GiveToTestUser(sub);
+        }
+        program_ = bin_ + "/taxes.exe";
+        beside_ = bin_ + "/taxes.dat";
+        per_user_ = home_ + "/.local/share/vomb/taxes.dat";
+    }
+
+    // Runs `body` as the test user with HOME and XDG_DATA_HOME set as given (null: unset).
+    int RunAsUser(const char* home, const char* xdg_data_home, const std::function<int()>& body) {
+        return RunInChild(true, [&] {
+            for (const auto& [name, value] : {std::pair{"HOME", home},
+                                              std::pair{"XDG_DATA_HOME", xdg_data_home}}) {
+                if (value == nullptr) {
+                    ::unsetenv(name);
+                } else {
+                    ::setenv(name, value, 1);
+                }
+            }
+            return body();
+        });
+    }
+
+    // One run of the program as the test user: works out the file, loads, saves `inputs`.
+    // Exit code 0 when the file was `expected_path` and the load went as `expect_load` says.
+    int OneRun(const char* home, const char* xdg_data_home, const std::string& expected_path,
+               bool expect_load, const InputAmounts& inputs) {
+        return RunAsUser(home, xdg_data_home, [&] {
+            const std::string path = DataFileForRun(program_);
+            if (path != expected_path) {
+                std::fprintf(stderr, "data file: \"%s\"\n", path.c_str());
+                return 1;
+            }
+            SavedInputs record;
+            const auto loaded = LoadSavedInputs(path, record);
+            if (loaded.has_value() != expect_load) return 2;
+            if (loaded.has_value() && *loaded != kSample) return 3;
+            StoreSavedInputs(path, record, inputs);
+            return 0;
+        });
+    }
+
+    std::string bin_, home_, program_, beside_, per_user_;
+};
+
+TEST_F(DataPlaceTest, AFileBesideTheProgramIsUsedEvenInAClosedFolder) {
+    // A read-only file beside the program is neither loaded nor replaced, and the run does not
+    // move to the user's folder for it.
+    WriteFile(beside_, Expected(kExtremes, kZeroSlot));
+    ASSERT_EQ(::chmod(beside_.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(bin_.c_str(), 0555), 0);
+    EXPECT_EQ(OneRun(home_.c_str(), nullptr, beside_, false, kSample), 0);
+    EXPECT_EQ(ReadFile(beside_), Expected(kExtremes, kZeroSlot));
+    EXPECT_TRUE(Entries("home").empty());
+
+    // A writable one is loaded and rewritten in place.
+    ASSERT_EQ(::chmod(bin_.c_str(), 0755), 0);
+    fs::remove(beside_);
+    WriteFile(beside_, Expected(kSample, kZeroSlot));
+    ASSERT_EQ(::chmod(beside_.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(bin_.c_str(), 0555), 0);
+    EXPECT_EQ(OneRun(home_.c_str(), nullptr, beside_, true, kExtremes), 0);
+    EXPECT_EQ(ReadFile(beside_), Expected(kExtremes, kZeroSlot));
+    EXPECT_TRUE(Entries("home").empty());
+
+    // A dangling symbolic link counts as a file there: the save writes through it.
+    ASSERT_EQ(::chmod(bin_.c_str(), 0755), 0);
+    fs::remove(beside_);
+    ASSERT_EQ(::symlink("../home/linked.dat", beside_.c_str()), 0);
+    ASSERT_EQ(::chmod(bin_.c_str(), 0555), 0);
+    EXPECT_EQ(OneRun(home_.c_str(), nullptr, beside_, false, kSample), 0);
+    EXPECT_EQ(ReadFile(home_ + "/linked.dat"), Expected(kSample, kZeroSlot));
+}
+
+TEST_F(DataPlaceTest, AWritableFolderGetsTheFileBesideTheProgram) {
+    EXPECT_EQ(OneRun(home_.c_str(), nullptr, beside_, false, kSample), 0);
+    EXPECT_EQ(ReadFile(beside_), Expected(kSample, kZeroSlot));
+    EXPECT_TRUE(Entries("home").empty());
+}
+
+TEST_F(DataPlaceTest, AClosedFolderMovesTheFileToTheUsersDataFolder) {
+    ASSERT_EQ(::chmod(bin_.c_str(), 0555), 0);
+    const mode_t old_umask = ::umask(022);
+    // The first run finds nothing and its save makes the folders, private to the user.
+    const int first = OneRun(home_.c_str(), nullptr, per_user_, false, kSample);
+    // The next run finds that file, loads it and saves over it; slot 3 travels as everywhere.
+    const int second = OneRun(home_.c_str(), "", per_user_, true, kSample);
+    ::umask(old_umask);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(ReadFile(per_user_), Expected(kSample, kZeroSlot));
+    for (const char* sub : {"/.local", "/.local/share", "/.local/share/vomb"}) {
+        SCOPED_TRACE(sub);
+        const struct stat st = StatOf(home_ + sub);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        if (::geteuid() == 0) {
+            EXPECT_EQ(st.st_uid, kTestUser);
+        }
+    }
+    EXPECT_EQ(Entries("home/.local/share/vomb"), std::vector<std::string>{"taxes.dat"});
+    EXPECT_TRUE(Entries("bin").empty());
+
+    // $XDG_DATA_HOME, when absolute, replaces ~/.local/share, and is made too if missing.
+    const std::string data_home = home_ + "/data/here";
+    const std::string in_data_home = data_home + "/vomb/taxes.dat";
+    EXPECT_EQ(OneRun(home_.c_str(), data_home.c_str(), in_data_home, false, kExtremes), 0);
+    EXPECT_EQ(ReadFile(in_data_home), Expected(kExtremes, kZeroSlot));
+    EXPECT_EQ(StatOf(home_ + "/data").st_mode & 07777, 0700u);
+    // A relative one is ignored.
+    EXPECT_EQ(OneRun(home_.c_str(), "data/here", per_user_, true, kSample), 0);
+}
+
+TEST_F(DataPlaceTest, AMissingOrUnwritableHomeLosesTheSaveSilently) {
+    ASSERT_EQ(::chmod(bin_.c_str(), 0555), 0);
+    const std::string missing = folder_ + "/nobody-home";
+    EXPECT_EQ(OneRun(missing.c_str(), nullptr, "", false, kSample), 0);
+    EXPECT_EQ(OneRun(nullptr, nullptr, "", false, kSample), 0);
+    EXPECT_FALSE(fs::exists(missing));
+
+    ASSERT_EQ(::chmod(home_.c_str(), 0555), 0);
+    EXPECT_EQ(OneRun(home_.c_str(), nullptr, per_user_, false, kSample), 0);
+    EXPECT_TRUE(Entries("home").empty());
+    EXPECT_TRUE(Entries("bin").empty());
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"bin", "home"}));
+}
+
+// Root may create files in any folder of a writable file system, so it keeps the file beside the
+// program as before, whatever the folder's permission bits say.
+TEST_F(DataPlaceTest, RootKeepsTheFileBesideTheProgram) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    ASSERT_EQ(::chmod(bin_.c_str(), 0555), 0);
+    EXPECT_EQ(DataFileForRun(program_), beside_);
 }
 
 }  // namespace

@@ -406,7 +406,7 @@ void TForm1::pribilChange(AmountEdit* sender) {
 }
 
 void TForm1::FormCreate() {
-    dataPath_ = vomb::DataFilePath(QFile::encodeName(programPath_).toStdString());
+    dataPath_ = vomb::DataFileForRun(QFile::encodeName(programPath_).toStdString());
     const std::optional<vomb::InputAmounts> loaded = vomb::LoadSavedInputs(dataPath_, savedInputs_);
     if (!loaded) return;
     const auto inputs = Inputs();
