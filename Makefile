@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test test-sanitized lint bench clean install uninstall bench-startup
+.PHONY: all setup configure build run test test-sanitized lint bench clean install uninstall bench-startup deb
 
 all: build
 
@@ -58,5 +58,9 @@ install: build
 uninstall:
 	cmake -DPREFIX="$(PREFIX)" -P cmake/Uninstall.cmake
 
+# The Debian package, built by dpkg-buildpackage from a copy of the tree: build-deb/vomb_*.deb.
+deb: setup
+	scripts/build-deb build-deb
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-deb

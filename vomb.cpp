@@ -61,6 +61,9 @@ int main(int argc, char* argv[]) {
     // own high-dpi scaling would hide that dpi behind a device pixel ratio and scale twice.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     Application application(argc, argv);
+    // The Wayland app id, matched to the menu entry of the same name; X11's WM_CLASS is "vomb",
+    // after the program file, and the entry names it in StartupWMClass.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VOMB_APP_ID));
     // The layout's pixel positions assume Fusion's tab and frame sizes on every desktop.
     QApplication::setStyle(QStringLiteral("Fusion"));
 

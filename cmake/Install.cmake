@@ -1,7 +1,18 @@
 # Installing vomb as a desktop program: the program, its menu entry and its icons in the
-# hicolor theme. The saved inputs live beside the program, so only a prefix that its user can
-# write (the Makefile's default, ~/.local) keeps them from run to run.
+# hicolor theme. Per user (the Makefile's default, ~/.local), the saved inputs stay beside the
+# program. VOMB_PACKAGE installs for a system package instead (debian/rules): /usr, a menu
+# entry that names the program plainly, the batch calculator, AppStream metainfo and man pages,
+# and no list of installed files, since the package manager keeps that.
 include(GNUInstallDirs)
+
+option(VOMB_PACKAGE "Install as a system package" OFF)
+# One id for the menu entry's file name, the AppStream component and the window's app id, so
+# that docks and software centres match the running window to its entry. The home page is a
+# placeholder on a reserved domain until the project has a public one: the AppStream screenshot
+# must be fetched from it (docs/window-page1-120dpi.png published as screenshots/).
+set(VOMB_APP_ID "org.example.vomb" CACHE STRING "Desktop entry, AppStream and window id")
+set(VOMB_HOMEPAGE "https://vomb.example.org" CACHE STRING "Home page; the screenshot lies below it")
+target_compile_definitions(vomb PRIVATE VOMB_APP_ID="${VOMB_APP_ID}")
 
 install(TARGETS vomb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -18,8 +29,21 @@ install(CODE "
   set(VOMB_DESKTOP_IN \"${_vomb_desktop}/vomb.desktop.in\")
   set(VOMB_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
   set(VOMB_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+  set(VOMB_APP_ID \"${VOMB_APP_ID}\")
+  set(VOMB_PACKAGE \"${VOMB_PACKAGE}\")
 ")
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/InstallDesktopEntry.cmake)
-# Deferred to the end of the top-level folder, so that the list follows every install rule.
-cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}
-               CALL install SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallList.cmake)
+
+if(VOMB_PACKAGE)
+  install(TARGETS vomb-calc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  configure_file(${_vomb_desktop}/vomb.metainfo.xml.in
+                 ${PROJECT_BINARY_DIR}/${VOMB_APP_ID}.metainfo.xml @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${VOMB_APP_ID}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/vomb.1 ${PROJECT_SOURCE_DIR}/docs/man/vomb-calc.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+  # Deferred to the end of the top-level folder, so that the list follows every install rule.
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}
+                 CALL install SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallList.cmake)
+endif()

@@ -27,7 +27,7 @@ files_before=$(cd "$prefix" && find . -type f | sort)
 
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
-entry="$prefix/share/applications/vomb.desktop"
+entry="$prefix/share/applications/org.example.vomb.desktop"
 if out=$(desktop-file-validate "$entry" 2>&1) && [ -z "$out" ]; then
     ok "desktop-file-validate passes the installed menu entry"
 else

@@ -16,7 +16,7 @@ source "$(dirname "$0")/x11_test_lib.sh"
 # A prefix with a space in it, as a home folder may have: the entry's Exec line must quote it.
 prefix="$work/my home/.local"
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
-entry="$prefix/share/applications/vomb.desktop"
+entry="$prefix/share/applications/org.example.vomb.desktop"
 data="$prefix/bin/vomb.dat"
 caption=$(sed -n 's/^Name=//p' "$entry")
 
