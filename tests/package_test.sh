@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# The Debian package as a user of a fresh Debian 12 meets it: built from this tree, installed into
+# a minimal system made by debootstrap with apt resolving its dependencies, run there by an
+# unprivileged user, and purged again. Needs root (debootstrap, chroot) and the network: the
+# archive is the one the machine's own apt sources name. Skips (77) without root.
+# Usage: package_test.sh SOURCE_DIR WORK_DIR
+set -euo pipefail
+
+source_dir=$(realpath "$1")
+work=$(realpath -m "$2")
+suite=bookworm
+user=tester
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: debootstrap and chroot need root"
+    exit 77
+fi
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+ok() { echo "ok: $*"; }
+step() { echo "== $* ($SECONDS s)"; }
+
+# The first archive for $suite that the machine's apt sources name, deb822 files first.
+Mirror() {
+    local f
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] || continue
+        awk -v suite="$suite" '
+            BEGIN { RS = ""; FS = "\n" }
+            {
+                types = ""; uris = ""; suites = ""; enabled = "yes"
+                for (i = 1; i <= NF; i++) {
+                    if ($i ~ /^#/) continue
+                    split($i, kv, /:[ \t]*/)
+                    if (kv[1] == "Types") types = " " kv[2] " "
+                    if (kv[1] == "URIs") uris = substr($i, length("URIs:") + 1)
+                    if (kv[1] == "Suites") suites = " " kv[2] " "
+                    if (kv[1] == "Enabled") enabled = kv[2]
+                }
+                if (enabled != "no" && types ~ / deb / && suites ~ (" " suite " ")) {
+                    split(uris, u, " ")
+                    print u[1]
+                    exit
+                }
+            }' "$f"
+    done
+    { cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true; } |
+        awk -v suite="$suite" '
+            $1 == "deb" {
+                i = 2
+                if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+                if ($(i + 1) == suite) print $i
+            }'
+}
+mirror=$(Mirror | sed -n 1p)
+[ -n "$mirror" ] || { echo "FAIL: no apt source for $suite"; exit 1; }
+
+root="$work/root"
+mkdir -p "$work"
+mounts=()
+CleanUp() {
+    local i
+    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+        umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" || true
+    done
+    # Never remove a tree while anything is still mounted below it.
+    if ! findmnt -rn -o TARGET | grep -q "^$root"; then
+        rm -rf --one-file-system "$root"
+    else
+        echo "left $root in place: still mounted"
+    fi
+}
+trap CleanUp EXIT
+MountIn() {  # MountIn TYPE SOURCE PATH-IN-ROOT
+    mount -t "$1" "$2" "$root$3"
+    mounts+=("$root$3")
+}
+# Runs a shell command line inside the system as the test user, with a clean environment.
+AsUser() {
+    chroot --userspec="$user:$user" "$root" /usr/bin/env -i HOME="/home/$user" \
+        PATH=/usr/bin:/bin LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen /bin/sh -c "$1"
+}
+InRoot() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+    DEBIAN_FRONTEND=noninteractive "$@"; }
+
+step "building the package"
+deb_out="$work/deb"
+"$source_dir/scripts/build-deb" "$deb_out" >"$work/build-deb.log" 2>&1 ||
+    { tail -30 "$work/build-deb.log"; echo "FAIL: the package did not build"; exit 1; }
+deb=$(ls "$deb_out"/vomb_*_amd64.deb)
+ok "built $(basename "$deb"), $(stat -c %s "$deb") bytes"
+depends=$(dpkg-deb -f "$deb" Depends)
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[[ "$depends" == *libqt6widgets6* && "$depends" == *fonts-dejavu-extra* ]] &&
+    ok "Depends: $depends" || fail "Depends: $depends"
+[ "$recommends" = qt6-wayland ] && ok "Recommends: $recommends" || fail "Recommends: $recommends"
+
+step "debootstrap --variant=minbase $suite from $mirror"
+rm -rf --one-file-system "$root"
+mkdir -p "$work/debs"
+debootstrap --variant=minbase --cache-dir="$work/debs" "$suite" "$root" "$mirror" \
+    >"$work/debootstrap.log" 2>&1 ||
+    { tail -30 "$work/debootstrap.log"; echo "FAIL: debootstrap"; exit 1; }
+MountIn proc proc /proc
+
+step "apt installs the package and its dependencies"
+cp "$deb" "$root/tmp/"
+InRoot apt-get -q update >"$work/apt.log" 2>&1 &&
+    InRoot apt-get -q install -y --no-install-recommends "/tmp/$(basename "$deb")" \
+        >>"$work/apt.log" 2>&1 ||
+    { tail -30 "$work/apt.log"; echo "FAIL: apt-get install"; exit 1; }
+ok "installed with $(grep -c '^Unpacking' "$work/apt.log") packages"
+InRoot useradd --create-home --shell /bin/sh "$user"
+
+step "vomb-calc replays tests/fixtures/tax_examples.tsv"
+grep -v '^#' "$source_dir/tests/fixtures/tax_examples.tsv" | cut -f2-12 >"$root/tmp/cases.tsv"
+expected=$(grep -v '^#' "$source_dir/tests/fixtures/tax_examples.tsv" | cut -f13-)
+# Exit status 1: the fixture holds cases that fail by design.
+status=0
+answers=$(AsUser 'vomb-calc --batch < /tmp/cases.tsv') || status=$?
+[ "$status" -eq 1 ] && [ "$answers" = "$expected" ] &&
+    ok "$(echo "$answers" | wc -l) cases, every answer as expected" ||
+    fail "vomb-calc exit $status; differences: $(diff <(echo "$expected") <(echo "$answers") | head -5)"
+
+# Starts the program, waits until it catches SIGTERM (its end signals are set up), and ends it
+# with SIGTERM, which saves like closing the window. Fails unless it exits with 0.
+data="$root/home/$user/.local/share/vomb/vomb.dat"
+RunAndEnd() {
+    AsUser 'vomb & echo $! > /tmp/vomb.pid; wait $!' >"$work/vomb.log" 2>&1 &
+    local shell=$! pid="" i
+    for i in $(seq 100); do
+        pid=$(cat "$root/tmp/vomb.pid" 2>/dev/null || true)
+        # SigCgt bit 14 is SIGTERM (15).
+        [ -n "$pid" ] && [ -r "/proc/$pid/status" ] &&
+            (($(printf '%d' "0x$(awk '/^SigCgt/ {print $2}' "/proc/$pid/status")") >> 14 & 1)) &&
+            break
+        sleep 0.1
+    done
+    rm -f "$root/tmp/vomb.pid"
+    if [ "$i" -eq 100 ]; then
+        echo "vomb never set up its end signals"
+        [ -n "$pid" ] && kill -KILL "$pid"
+        wait "$shell" || true
+        return 1
+    fi
+    kill -TERM "$pid"
+    local status=0
+    wait "$shell" || status=$?
+    [ "$status" -eq 0 ] || { cat "$work/vomb.log"; return 1; }
+}
+
+step "vomb starts, is ended, and keeps its inputs in the user's data folder"
+if RunAndEnd; then ok "vomb started and ended with exit status 0"; else fail "vomb's first run"; fi
+[ "$(stat -c %s "$data" 2>/dev/null)" = 96 ] && ok "~/.local/share/vomb/vomb.dat, 96 bytes" ||
+    fail "no 96-byte ~/.local/share/vomb/vomb.dat"
+folder=$(InRoot stat -c '%a %U' "/home/$user/.local/share/vomb" 2>&1 || true)
+[ "$folder" = "700 $user" ] && ok "its folder is the user's, mode 700" || fail "its folder: $folder"
+[ ! -e "$root/usr/bin/vomb.dat" ] && ok "nothing written beside /usr/bin/vomb" ||
+    fail "/usr/bin/vomb.dat exists"
+
+step "a second start loads the file"
+# Eight bytes of a count, least significant first, as octal escapes for printf.
+Slot() {
+    local n=$1 i out=""
+    for i in 0 1 2 3 4 5 6 7; do out+=$(printf '\\%03o' $(((n >> (8 * i)) & 255))); done
+    printf '%s' "$out"
+}
+# The typical case in ten-thousandths: profit 1000000,00, rates 24, 2 and 20, contribution
+# 20000,00 split 28/4/3,6; slot 3 (reserved) holds a pattern the program must carry along.
+record=""
+for count in 10000000000 240000 20000 0x0102030405060708 200000 0 0 0 200000000 280000 \
+    40000 36000; do
+    record+=$(Slot $((count)))
+done
+printf "$record" >"$data"
+cp "$data" "$work/typical.dat"
+inode=$(stat -c %i "$data")
+if RunAndEnd; then ok "vomb started and ended again"; else fail "vomb's second run"; fi
+# Loaded, the inputs go back unchanged, by a fresh file; not loaded, the zeros of empty fields
+# would replace them.
+cmp -s "$data" "$work/typical.dat" && [ "$(stat -c %i "$data")" != "$inode" ] &&
+    ok "the second run loaded the inputs and saved them back unchanged" ||
+    fail "after the second run: $(od -An -tx1 "$data" | head -3 | tr -s ' \n' ' ')"
+
+step "purge"
+package_files=$(InRoot dpkg-query -L vomb | sort)
+InRoot apt-get -q purge -y vomb >>"$work/apt.log" 2>&1 || fail "apt-get purge"
+left=""
+while IFS= read -r f; do
+    # Folders such as /usr/share/icons belong to other packages too and stay.
+    [ -e "$root$f" ] && [ ! -d "$root$f" ] && left+=" $f"
+done <<<"$package_files"
+stray=$(cd "$root" && find usr -name '*vomb*')
+[ -z "$left" ] && [ -z "$stray" ] && ok "purge leaves no vomb file in /usr" ||
+    fail "after purge:$left $stray"
+[ -f "$data" ] && ok "the user's saved inputs stay in the home folder" ||
+    fail "purge removed the user's file"
+
+echo "package test: $SECONDS s"
+[ "$failures" -eq 0 ]
