@@ -75,8 +75,8 @@ CleanUp() {
     fi
 }
 trap CleanUp EXIT
-MountIn() {  # MountIn TYPE SOURCE PATH-IN-ROOT
-    mount -t "$1" "$2" "$root$3"
+MountIn() {  # MountIn TYPE SOURCE PATH-IN-ROOT [OPTIONS]
+    mount -t "$1" -o "${4:-defaults}" "$2" "$root$3"
     mounts+=("$root$3")
 }
 # Runs a shell command line inside the system as the test user, with a clean environment.
@@ -101,7 +101,9 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 
 step "debootstrap --variant=minbase $suite from $mirror"
 rm -rf --one-file-system "$root"
-mkdir -p "$work/debs"
+mkdir -p "$root" "$work/debs"
+# In memory: dpkg syncs every file it unpacks, which on a disk takes most of the time.
+MountIn tmpfs vomb-package-test "" mode=755,size=3g
 debootstrap --variant=minbase --cache-dir="$work/debs" "$suite" "$root" "$mirror" \
     >"$work/debootstrap.log" 2>&1 ||
     { tail -30 "$work/debootstrap.log"; echo "FAIL: debootstrap"; exit 1; }

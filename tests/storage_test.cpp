@@ -581,30 +581,35 @@ class DataPlaceTest : public StorageTest {
 };
 
 TEST_F(DataPlaceTest, AFileBesideTheProgramIsUsedEvenInAClosedFolder) {
+    // Puts something in the file's place, then closes the program's folder to the test user.
+    const auto place_beside = [&](const std::function<void()>& make) {
+        ASSERT_EQ(::chmod(bin_.c_str(), 0755), 0);
+        fs::remove(beside_);
+        make();
+        ASSERT_EQ(::chmod(bin_.c_str(), 0555), 0);
+    };
+
     // A read-only file beside the program is neither loaded nor replaced, and the run does not
     // move to the user's folder for it.
-    WriteFile(beside_, Expected(kExtremes, kZeroSlot));
-    ASSERT_EQ(::chmod(beside_.c_str(), 0444), 0);
-    ASSERT_EQ(::chmod(bin_.c_str(), 0555), 0);
+    place_beside([&] {
+        WriteFile(beside_, Expected(kExtremes, kZeroSlot));
+        ASSERT_EQ(::chmod(beside_.c_str(), 0444), 0);
+    });
     EXPECT_EQ(OneRun(home_.c_str(), nullptr, beside_, false, kSample), 0);
     EXPECT_EQ(ReadFile(beside_), Expected(kExtremes, kZeroSlot));
     EXPECT_TRUE(Entries("home").empty());
 
     // A writable one is loaded and rewritten in place.
-    ASSERT_EQ(::chmod(bin_.c_str(), 0755), 0);
-    fs::remove(beside_);
-    WriteFile(beside_, Expected(kSample, kZeroSlot));
-    ASSERT_EQ(::chmod(beside_.c_str(), 0666), 0);
-    ASSERT_EQ(::chmod(bin_.c_str(), 0555), 0);
+    place_beside([&] {
+        WriteFile(beside_, Expected(kSample, kZeroSlot));
+        ASSERT_EQ(::chmod(beside_.c_str(), 0666), 0);
+    });
     EXPECT_EQ(OneRun(home_.c_str(), nullptr, beside_, true, kExtremes), 0);
     EXPECT_EQ(ReadFile(beside_), Expected(kExtremes, kZeroSlot));
     EXPECT_TRUE(Entries("home").empty());
 
     // A dangling symbolic link counts as a file there: the save writes through it.
-    ASSERT_EQ(::chmod(bin_.c_str(), 0755), 0);
-    fs::remove(beside_);
-    ASSERT_EQ(::symlink("../home/linked.dat", beside_.c_str()), 0);
-    ASSERT_EQ(::chmod(bin_.c_str(), 0555), 0);
+    place_beside([&] { ASSERT_EQ(::symlink("../home/linked.dat", beside_.c_str()), 0); });
     EXPECT_EQ(OneRun(home_.c_str(), nullptr, beside_, false, kSample), 0);
     EXPECT_EQ(ReadFile(home_ + "/linked.dat"), Expected(kSample, kZeroSlot));
 }
