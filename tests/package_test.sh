@@ -99,6 +99,32 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
     ok "Depends: $depends" || fail "Depends: $depends"
 [ "$recommends" = qt6-wayland ] && ok "Recommends: $recommends" || fail "Recommends: $recommends"
 
+step "lintian, appstreamcli and desktop-file-validate"
+# Lintian refuses nothing for root but says so on standard error.
+if out=$(lintian --fail-on error,warning "$deb_out"/vomb*_*.deb 2>/dev/null); then
+    ok "lintian: no error, no warning${out:+; $(echo "$out" | tr '\n' ' ')}"
+else
+    fail "lintian: $out"
+fi
+tree="$work/unpacked"
+rm -rf "$tree" && dpkg-deb -x "$deb" "$tree"
+appstreamcli validate-tree --no-net --pedantic "$tree" >"$work/appstream.log" 2>&1 &&
+    ok "appstreamcli validate-tree: $(tail -1 "$work/appstream.log")" ||
+    fail "appstreamcli: $(cat "$work/appstream.log")"
+# One id for the menu entry's file, the AppStream component, its launchable and the window (the
+# program holds it as a UTF-16 string constant).
+metainfo=$(ls "$tree"/usr/share/metainfo/*.metainfo.xml)
+id=$(basename "$metainfo" .metainfo.xml)
+entry="$tree/usr/share/applications/$id.desktop"
+grep -q "<id>$id</id>" "$metainfo" &&
+    grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" &&
+    [ -f "$entry" ] && strings -el "$tree/usr/bin/vomb" | grep -qx "$id" &&
+    ok "menu entry, AppStream component and the program's app id agree: $id" ||
+    fail "the ids of $metainfo, its launchable, the menu entry and the program differ"
+out=$(desktop-file-validate "$entry" 2>&1) && [ -z "$out" ] &&
+    grep -qx 'Exec=vomb' "$entry" && grep -qx 'StartupWMClass=vomb' "$entry" &&
+    ok "desktop-file-validate passes the menu entry; Exec=vomb" || fail "menu entry: $out"
+
 step "debootstrap --variant=minbase $suite from $mirror"
 rm -rf --one-file-system "$root"
 mkdir -p "$root" "$work/debs"
