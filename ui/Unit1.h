@@ -28,8 +28,8 @@ class FieldEdit;
 class TForm1 : public QWidget {
     Q_OBJECT
   public:
-    // `program_path` is the program file beside which the saved inputs live; empty for the
-    // running executable. Builds the layout only: the program entry runs FormCreate.
+    // `program_path` is the program file after which the saved inputs are named and placed;
+    // empty for the running executable. Builds the layout only: the program entry runs FormCreate.
     explicit TForm1(QString program_path = QString(), QWidget* parent = nullptr);
 
     // Converts the eleven input texts and writes the twelve results, all or none. Throws the
