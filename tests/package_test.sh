@@ -121,6 +121,11 @@ grep -q "<id>$id</id>" "$metainfo" &&
     [ -f "$entry" ] && strings -el "$tree/usr/bin/vomb" | grep -qx "$id" &&
     ok "menu entry, AppStream component and the program's app id agree: $id" ||
     fail "the ids of $metainfo, its launchable, the menu entry and the program differ"
+# The package's version comes from debian/changelog, the release in the metainfo from CMake.
+version=$(dpkg-deb -f "$deb" Version)
+grep -q "<release version=\"$version\"" "$metainfo" &&
+    ok "package and AppStream release agree on version $version" ||
+    fail "package version $version, metainfo: $(grep -o '<release [^>]*>' "$metainfo")"
 out=$(desktop-file-validate "$entry" 2>&1) && [ -z "$out" ] &&
     grep -qx 'Exec=vomb' "$entry" && grep -qx 'StartupWMClass=vomb' "$entry" &&
     ok "desktop-file-validate passes the menu entry; Exec=vomb" || fail "menu entry: $out"
