@@ -77,7 +77,7 @@ CleanUp() {
 trap CleanUp EXIT
 trap 'exit 1' INT TERM HUP
 # A run that was killed outright (SIGKILL) may have left its mounts behind.
-findmnt -rn -o TARGET | grep "^$root" | sort -r | while IFS= read -r m; do umount -l "$m"; done
+{ findmnt -rn -o TARGET | grep "^$root" || true; } | sort -r | while IFS= read -r m; do umount -l "$m"; done
 MountIn() {  # MountIn TYPE SOURCE PATH-IN-ROOT [OPTIONS]
     mount -t "$1" -o "${4:-defaults}" "$2" "$root$3"
     mounts+=("$root$3")
