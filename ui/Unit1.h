@@ -43,7 +43,9 @@ class TForm1 : public QWidget {
     // The font's text height in pixels; every position is scaled by it over 16.
     int TextHeight() const { return textHeight_; }
 
-    // Controls in the order of the layout's description.
+    // The controls, in the order the window makes them (the layout table in Unit1.cpp). Their
+    // names are fixed: tests, tools and object names refer to them. pribilKeyPress and
+    // pribilChange, named after the first field, serve all eleven input fields.
     QLabel* Label1 = nullptr;
     vomb::ui::AmountEdit* pribil = nullptr;
     QLabel* Label3 = nullptr;
@@ -134,9 +136,7 @@ class TForm1 : public QWidget {
   private:
     int Scaled(int length) const;
     void Place(QWidget* control, int left, int top, int width, int height) const;
-    QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int left, int top);
-    vomb::ui::AmountEdit* MakeInput(QWidget* parent, vomb::InputField field, int left, int top);
-    vomb::ui::FieldEdit* MakeResult(QWidget* parent, vomb::ResultField field, int left, int top);
+    vomb::ui::AmountEdit* MakeInput(QWidget* parent, vomb::InputField field);
     void BuildLayout();
     void SetUpKeyboard();
     void ShowPage(int index);
