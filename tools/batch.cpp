@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "calc/errors.h"
+#include "calc/fields.h"
 #include "calc/taxes.h"
 
 namespace vomb {
@@ -31,8 +32,9 @@ bool CalculateBatchLine(std::string_view line, std::string& out) {
         if (tab == std::string_view::npos) break;
         start = tab + 1;
     }
-    if (fields != kInputCount) {
-        AppendError(out, "expected 11 tab-separated input texts, found " + std::to_string(fields));
+    if (fields != kInputFields.size()) {
+        AppendError(out, "expected " + std::to_string(kInputFields.size()) +
+                             " tab-separated input texts, found " + std::to_string(fields));
         return false;
     }
 

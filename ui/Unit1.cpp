@@ -111,12 +111,14 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const QString& text) {
 namespace vomb::ui {
 namespace {
 
-// The layout, one row per control in the order the window creates them. The type of the member
-// a row fills says what kind of control the row makes.
-using Member =
-    std::variant<QLabel* TForm1::*, AmountEdit* TForm1::*, FieldEdit* TForm1::*,
-                 QPushButton* TForm1::*, QTabWidget* TForm1::*, QWidget* TForm1::*,
-                 Bevel* TForm1::*, QPlainTextEdit* TForm1::*>;
+// The member of TForm1 that holds a control.
+template <class Control>
+using MemberFor = Control* TForm1::*;
+
+// The member a layout row fills: its type says what kind of control the row makes.
+using Member = std::variant<MemberFor<QLabel>, MemberFor<AmountEdit>, MemberFor<FieldEdit>,
+                            MemberFor<QPushButton>, MemberFor<QTabWidget>, MemberFor<QWidget>,
+                            MemberFor<Bevel>, MemberFor<QPlainTextEdit>>;
 
 // What a control is made in: the window, the tab widget (as one of its pages), or a page.
 enum class Parent { kWindow, kTabs, kPage1, kPage2, kPage3 };
@@ -253,7 +255,7 @@ template <class Edit, std::size_t kCount>
 constexpr bool EachFieldOnce(Source::Kind kind, const std::array<FieldInfo, kCount>& fields) {
     std::array<int, kCount> edits{};
     for (const LayoutRow& row : kLayout) {
-        if (!std::holds_alternative<Edit* TForm1::*>(row.member)) continue;
+        if (!std::holds_alternative<MemberFor<Edit>>(row.member)) continue;
         if (row.text.kind != kind || row.text.field >= kCount ||
             fields[row.text.field].name != row.name) {
             return false;
@@ -270,11 +272,42 @@ template <class Edit, std::size_t kCount>
 std::array<Edit*, kCount> EditsInFieldOrder(const TForm1& form) {
     std::array<Edit*, kCount> edits{};
     for (const LayoutRow& row : kLayout) {
-        if (const auto* member = std::get_if<Edit* TForm1::*>(&row.member)) {
+        if (const auto* member = std::get_if<MemberFor<Edit>>(&row.member)) {
             edits[row.text.field] = form.**member;
         }
     }
     return edits;
+}
+
+QString TextOf(const Source& text) {
+    switch (text.kind) {
+        case Source::kInputField:
+            return Utf8(kInputFields[text.field].caption);
+        case Source::kResultField:
+            return Utf8(kResultFields[text.field].caption);
+        case Source::kText:
+            return Utf8(text.text);
+        case Source::kNone:
+            break;
+    }
+    return QString();
+}
+
+// The control that a row's control is made in; made by an earlier row.
+QWidget* ParentWidget(TForm1& form, Parent parent) {
+    switch (parent) {
+        case kWindow:
+            return &form;
+        case kTabs:
+            return form.PageControl1;
+        case kPage1:
+            return form.TabSheet1;
+        case kPage2:
+            return form.TabSheet2;
+        case kPage3:
+            return form.TabSheet3;
+    }
+    return &form;
 }
 
 // One callable made of several lambdas, for std::visit.
@@ -286,8 +319,10 @@ struct Overloaded : Lambdas... {
 }  // namespace
 }  // namespace vomb::ui
 
+using vomb::ui::Bevel;
 using vomb::ui::kLayout;
 using vomb::ui::LayoutRow;
+using vomb::ui::MemberFor;
 
 TForm1::TForm1(QString program_path, QWidget* parent)
     : QWidget(parent,
@@ -342,53 +377,23 @@ AmountEdit* TForm1::MakeInput(QWidget* parent, vomb::InputField field) {
 }
 
 void TForm1::BuildLayout() {
-    using vomb::ui::Source;
-    const auto text_of = [](const Source& text) {
-        switch (text.kind) {
-            case Source::kInputField:
-                return Utf8(vomb::kInputFields[text.field].caption);
-            case Source::kResultField:
-                return Utf8(vomb::kResultFields[text.field].caption);
-            case Source::kText:
-                return Utf8(text.text);
-            case Source::kNone:
-                break;
-        }
-        return QString();
-    };
-    const auto parent_of = [this](vomb::ui::Parent parent) -> QWidget* {
-        switch (parent) {
-            case vomb::ui::kWindow:
-                return this;
-            case vomb::ui::kTabs:
-                return PageControl1;
-            case vomb::ui::kPage1:
-                return TabSheet1;
-            case vomb::ui::kPage2:
-                return TabSheet2;
-            case vomb::ui::kPage3:
-                return TabSheet3;
-        }
-        return this;
-    };
-
     for (const LayoutRow& row : kLayout) {
-        QWidget* const parent = parent_of(row.parent);
-        const QString text = text_of(row.text);
+        QWidget* const parent = vomb::ui::ParentWidget(*this, row.parent);
+        const QString text = vomb::ui::TextOf(row.text);
         QWidget* const control = std::visit(
             vomb::ui::Overloaded{
-                [&](QLabel* TForm1::*member) -> QWidget* {
+                [&](MemberFor<QLabel> member) -> QWidget* {
                     return this->*member = MakeLabel(parent, text);
                 },
-                [&](AmountEdit* TForm1::*member) -> QWidget* {
+                [&](MemberFor<AmountEdit> member) -> QWidget* {
                     return this->*member =
                                MakeInput(parent, static_cast<vomb::InputField>(row.text.field));
                 },
-                [&](FieldEdit* TForm1::*member) -> QWidget* {
+                [&](MemberFor<FieldEdit> member) -> QWidget* {
                     return this->*member =
                                MakeResult(parent, static_cast<vomb::ResultField>(row.text.field));
                 },
-                [&](QPushButton* TForm1::*member) -> QWidget* {
+                [&](MemberFor<QPushButton> member) -> QWidget* {
                     auto* button = new QPushButton(text, parent);
                     // Outside a dialog a push button ignores Enter unless it is an auto-default
                     // button.
@@ -396,22 +401,22 @@ void TForm1::BuildLayout() {
                     connect(button, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
                     return this->*member = button;
                 },
-                [&](QTabWidget* TForm1::*member) -> QWidget* {
+                [&](MemberFor<QTabWidget> member) -> QWidget* {
                     auto* tabs = new QTabWidget(parent);
                     auto* tab_row_style = new vomb::ui::TabRowStyle(Scaled(kTabPadding));
                     tab_row_style->setParent(tabs->tabBar());
                     tabs->tabBar()->setStyle(tab_row_style);
                     return this->*member = tabs;
                 },
-                [&](QWidget* TForm1::*member) -> QWidget* {
+                [&](MemberFor<QWidget> member) -> QWidget* {
                     auto* page = new QWidget;
                     PageControl1->addTab(page, text);
                     return this->*member = page;
                 },
-                [&](vomb::ui::Bevel* TForm1::*member) -> QWidget* {
-                    return this->*member = new vomb::ui::Bevel(parent);
+                [&](MemberFor<Bevel> member) -> QWidget* {
+                    return this->*member = new Bevel(parent);
                 },
-                [&](QPlainTextEdit* TForm1::*member) -> QWidget* {
+                [&](MemberFor<QPlainTextEdit> member) -> QWidget* {
                     return this->*member = MakeMemo(parent, text);
                 },
             },
