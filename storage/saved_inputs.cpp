@@ -33,6 +33,8 @@ constexpr int kTemporaryAttempts = 16;
 class Fd {
   public:
     explicit Fd(int fd) noexcept : fd_(fd) {}
+    // Like every close here, never retried after EINTR: Linux has released the descriptor by
+    // then, and a second close could hit one that another thread has just opened.
     ~Fd() {
         if (fd_ >= 0) ::close(fd_);
     }

@@ -1,6 +1,7 @@
 #include "tools/batch.h"
 
 #include <array>
+#include <iterator>
 #include <vector>
 
 #include "calc/errors.h"
@@ -48,7 +49,7 @@ bool CalculateBatchLine(std::string_view line, std::string& out) {
     char buffer[kResultCount * (kMaxAmountTextLength + 1)];
     char* end = buffer;
     for (const Amount result : results) {
-        end = WriteAmountText(result, 2, end);
+        end = WriteAmountText(result, MinDecimals::kTwo, {end, std::end(buffer)});
         *end++ = '\t';
     }
     end[-1] = '\n';

@@ -44,9 +44,8 @@ using vomb::ui::ScaleLength;
 namespace {
 
 // The layout is drawn for 120 dpi and a font whose text height there is 16 pixels. DejaVu Sans
-// Condensed at 14 pixels has exactly that height (ascent 13, descent 3), shows Cyrillic, and its
-// widths come within a pixel or two of the layout's label widths; plain DejaVu Sans is about a
-// tenth wider and would wrap the help text past the bottom of its box.
+// Condensed at 14 pixels has exactly that height (ascent 13, descent 3) and shows Cyrillic; plain
+// DejaVu Sans is about a tenth wider and would wrap the help text past the bottom of its box.
 constexpr int kDesignDpi = 120;
 constexpr int kDesignTextHeight = 16;
 constexpr int kDesignFontPixels = 14;
@@ -425,9 +424,8 @@ void TForm1::BuildLayout() {
         if (row.parent == vomb::ui::kTabs) continue;  // the tab widget places its pages
         Place(control, row.left, row.top, row.size.width, row.size.height);
         if (row.size.width == vomb::ui::kFit) {
-            // Labels are as wide as their text, which in this font can differ from the layout's
-            // figures by a pixel or two; every one still ends well before the next control of
-            // its row.
+            // Labels are as wide as their text; in this font every one ends well before the next
+            // control of its row.
             control->resize(control->sizeHint().width(), control->height());
         }
     }
