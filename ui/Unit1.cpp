@@ -538,7 +538,7 @@ void TForm1::Calculate() {
 }
 
 void TForm1::pribilKeyPress(AmountEdit* /*sender*/) {
-    vomb::ui::Guarded([this] { Calculate(); });
+    vomb::ui::Guarded(this, [this] { Calculate(); });
 }
 
 void TForm1::pribilChange(AmountEdit* sender) {
@@ -572,5 +572,5 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::BitBtn1Click() {
-    vomb::ui::Guarded([this] { Calculate(); });
+    vomb::ui::Guarded(this, [this] { Calculate(); });
 }
