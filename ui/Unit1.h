@@ -1,7 +1,7 @@
 // The main window. TForm1 builds its 70 controls from one layout table at fixed positions (scaled
 // to the screen's dpi by the font's text height), wires the eleven input fields to two shared
-// handlers and runs the calculation core over the fields. The editing rules live in field_rules.h and controls.h; the
-// window only places the controls and connects them.
+// handlers and runs the calculation core over the fields. The editing rules live in field_rules.h
+// and controls.h; the window only places the controls and connects them.
 #pragma once
 
 #include <array>
