@@ -160,13 +160,13 @@ struct LayoutRow {
     Size size;
 };
 
-constexpr std::string_view kAbout =
+constexpr std::string_view kAboutText =
     "vomb 1.0\n"
     "Расчёт налогов индивидуального предпринимателя\n"
     "Авторы: команда разработчиков vomb\n"
     "Сайт: https://vomb.example.org";
 
-constexpr std::string_view kHelp =
+constexpr std::string_view kHelpText =
     "Укажите прибыль.\n"
     "Заполните процентные ставки НП и НДС. Укажите при \n"
     "необходимости вычеты.\n"
@@ -174,8 +174,11 @@ constexpr std::string_view kHelp =
     "фонд и процентную разбивку единого социального налога.\n"
     "Нажмите кнопку \"Расчёт\".";
 
+// The window's layout: one row per control, in the order the window makes them, which is the
+// order TForm1 declares them in. A page comes before the controls on it.
 // clang-format off
 constexpr LayoutRow kLayout[] = {
+    // member               object name     made in  text                 left top  size
     {&TForm1::Label1,       "Label1",       kWindow, Field(kPribil),      9,   0,   kLabelSize},
     {&TForm1::pribil,       "pribil",       kWindow, Field(kPribil),      81,  0,   kEditSize},
     {&TForm1::Label3,       "Label3",       kWindow, Text(kRoubles),      177, 0,   kLabelSize},
@@ -243,9 +246,9 @@ constexpr LayoutRow kLayout[] = {
     {&TForm1::bmop,         "bmop",         kPage1,  Field(kBmop),        169, 72,  kEditSize},
     {&TForm1::Label38,      "Label38",      kPage1,  Text(kPercent),      265, 72,  kLabelSize},
     {&TForm1::TabSheet3,    "TabSheet3",    kTabs,   Text("&Помощь"),     0,   0,   {}},
-    {&TForm1::Memo1,        "Memo1",        kPage3,  Text(kAbout),        8,   8,   {409, 81}},
+    {&TForm1::Memo1,        "Memo1",        kPage3,  Text(kAboutText),        8,   8,   {409, 81}},
     {&TForm1::Bevel1,       "Bevel1",       kPage3,  kNoText,             1,   104, {409, 9}},
-    {&TForm1::Memo2,        "Memo2",        kPage3,  Text(kHelp),         8,   112, {409, 113}},
+    {&TForm1::Memo2,        "Memo2",        kPage3,  Text(kHelpText),         8,   112, {409, 113}},
 };
 // clang-format on
 
@@ -314,6 +317,8 @@ template <class... Lambdas>
 struct Overloaded : Lambdas... {
     using Lambdas::operator()...;
 };
+template <class... Lambdas>
+Overloaded(Lambdas...) -> Overloaded<Lambdas...>;  // clang 14 deduces no aggregate by itself
 
 }  // namespace
 }  // namespace vomb::ui
