@@ -53,10 +53,11 @@ constexpr std::array<Extended, 10> kPow10Big{
 constexpr Extended kCountLow = -0x1p63L;
 constexpr Extended kCountHighExclusive = 0x1p63L;
 
-}  // namespace
-
-// The x87 control word's precision-control field (bits 8 and 9), the place of each precision value.
+// The precision-control field of the x87 control word (bits 8 and 9), which holds one of the
+// three precision values.
 constexpr fpu_control_t kPrecisionControlField = _FPU_SINGLE | _FPU_DOUBLE | _FPU_EXTENDED;
+
+}  // namespace
 
 void InstallArithmeticSettings() noexcept {
     fpu_control_t control;
