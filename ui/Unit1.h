@@ -43,9 +43,10 @@ class TForm1 : public QWidget {
     // The font's text height in pixels; every position is scaled by it over 16.
     int TextHeight() const { return textHeight_; }
 
-    // The controls, in the order the window makes them (the layout table in Unit1.cpp). Their
-    // names are fixed: tests, tools and object names refer to them. pribilKeyPress and
-    // pribilChange, named after the first field, serve all eleven input fields.
+    // The controls, in the order the window makes them (the layout table in Unit1.cpp). These
+    // form-designer names are fixed: tests and tools reach the controls by them, as members and
+    // as object names. pribilKeyPress and pribilChange, named after the first input field, serve
+    // all eleven input fields.
     QLabel* Label1 = nullptr;
     vomb::ui::AmountEdit* pribil = nullptr;
     QLabel* Label3 = nullptr;
