@@ -20,6 +20,7 @@
 #include "calc/errors.h"
 #include "calc/taxes.h"
 #include "calc/working_format.h"
+#include "extended_test_support.h"
 #include "oracle_model.h"
 
 namespace vomb {
@@ -266,7 +267,8 @@ TEST_F(Oracle, ProductsOfTwoCounts) {
             b = draw.Sign(odd(bits_b));
             ++binary_ties;
         }
-        const Extended core = Multiply(ToExtended(Amount(a)), ToExtended(Amount(b)));
+        const long double core =
+            ToLongDouble(Multiply(ToExtended(Amount(a)), ToExtended(Amount(b))));
         const Ext model = oracle::Mul(Ext(a), Ext(b));
         if (!model.Equals(core)) {
             mismatches.Add("Multiply(ToExtended(" + PasteCount(a) + "), ToExtended(" +
@@ -284,9 +286,9 @@ TEST_F(Oracle, QuotientsOfProductsByCounts) {
         const Ext product = oracle::Mul(Ext(draw.Count()), Ext(draw.Count()));
         const long double numerator = draw.OneIn(50) ? 0.0L : product.ToLongDouble();
         const std::int64_t d = draw.OneIn(50) ? 0 : draw.Count();
-        Extended core = 0;
-        const Fault core_fault =
-            CoreFault([&] { core = Divide(numerator, ToExtended(Amount(d))); });
+        long double core = 0;
+        const Fault core_fault = CoreFault(
+            [&] { core = ToLongDouble(Divide(FromLongDouble(numerator), ToExtended(Amount(d)))); });
         Ext model;
         const Fault model_fault = oracle::DivFault(Ext::FromLongDouble(numerator), Ext(d), model);
         if (core_fault != model_fault || (core_fault == Fault::kNone && !model.Equals(core))) {
@@ -324,7 +326,7 @@ TEST_F(Oracle, StoreToACountWithItsRangeCheck) {
         }
         if (value - std::floor(value) == 0.5L) ++ties;
         std::int64_t core = 0;
-        const Fault core_fault = CoreFault([&] { core = StoreAsAmount(value).count(); });
+        const Fault core_fault = CoreFault([&] { core = StoreAsAmount(FromLongDouble(value)).count(); });
         const auto model = oracle::StoreCount(Ext::FromLongDouble(value));
         const Fault model_fault = model ? Fault::kNone : Fault::kInvalidOp;
         if (core_fault != model_fault || (model && core != *model)) {
@@ -428,7 +430,7 @@ void CompareChain(Mismatches& mismatches, const std::string& name, std::int64_t 
     Extended core = ToExtended(Amount(first));
     Ext model(first);
     for (const ChainStep& step : steps) {
-        const Extended operand = step.operand;
+        const Extended operand = FromLongDouble(step.operand);
         const Ext model_operand = Ext::FromLongDouble(step.operand);
         Fault core_fault = Fault::kNone;
         Fault model_fault = Fault::kNone;
@@ -436,17 +438,19 @@ void CompareChain(Mismatches& mismatches, const std::string& name, std::int64_t 
             case ChainStep::kMul:
                 core_fault = CoreFault([&] { core = Multiply(core, operand); });
                 model_fault = oracle::MulFault(Ext(model), model_operand, model);
-                trail = "Multiply(" + trail + ", " + PasteExtended(operand) + ")";
+                trail = "Multiply(" + trail + ", " + PasteExtended(step.operand) + ")";
                 break;
             case ChainStep::kDiv:
                 core_fault = CoreFault([&] { core = Divide(core, operand); });
                 model_fault = oracle::DivFault(Ext(model), model_operand, model);
-                trail = "Divide(" + trail + ", " + PasteExtended(operand) + ")";
+                trail = "Divide(" + trail + ", " + PasteExtended(step.operand) + ")";
                 break;
         }
-        if (core_fault != model_fault || (core_fault == Fault::kNone && !model.Equals(core))) {
+        if (core_fault != model_fault ||
+            (core_fault == Fault::kNone && !model.Equals(ToLongDouble(core)))) {
             mismatches.Add(name + ": " + trail + " gave " +
-                           PasteOutcome(core_fault, PasteExtended(core)) + ", the model " +
+                           PasteOutcome(core_fault, PasteExtended(ToLongDouble(core))) +
+                           ", the model " +
                            PasteOutcome(model_fault, PasteExtended(model.ToLongDouble())));
             return;
         }
@@ -519,7 +523,7 @@ TEST_F(Oracle, VatDivisor) {
     Mismatches mismatches;
     for (std::int64_t i = 0; i < Cases(); ++i) {
         const std::int64_t nds = draw.Count();
-        const Extended core = ToExtended(Amount(nds)) + 1000000;
+        const long double core = ToLongDouble(ToExtended(Amount(nds)) + 1000000);
         const Ext model = oracle::Add(Ext(nds), Ext(1000000));
         if (!model.Equals(core)) {
             mismatches.Add("ToExtended(" + PasteCount(nds) + ") + 1000000 gave " +
@@ -715,9 +719,9 @@ TEST_F(Oracle, EveryPowerOfTenAndEveryScale) {
     for (unsigned j = 1; j < 16; ++j) constants.push_back(32 * j);
     for (unsigned q = 1; q < 10; ++q) constants.push_back(512 * q);
     for (const unsigned n : constants) {
-        if (!oracle::PowerOfTen(n).Equals(PowerOfTen(n))) {
+        if (!oracle::PowerOfTen(n).Equals(ToLongDouble(PowerOfTen(n)))) {
             mismatches.Add("PowerOfTen(" + std::to_string(n) + ") is " +
-                           PasteExtended(PowerOfTen(n)) + ", correctly rounded " +
+                           PasteExtended(ToLongDouble(PowerOfTen(n))) + ", correctly rounded " +
                            PasteExtended(oracle::PowerOfTen(n).ToLongDouble()));
         }
     }
