@@ -85,6 +85,23 @@ Extended PropagateNan(Extended a, Extended b) {
     return Extended::FromBits(pick.sign_exponent(), pick.significand() | kQuietBit);
 }
 
+// (high × 2^64) / divisor for high < divisor, whose quotient fits 64 bits, and its remainder.
+// On x86-64 one instruction does it; elsewhere the compiler's 128-bit division.
+std::uint64_t DivideWide(std::uint64_t high, std::uint64_t divisor, std::uint64_t& remainder) {
+#if defined(__x86_64__)
+    std::uint64_t quotient;
+    __asm__("divq %[divisor]"
+            : "=a"(quotient), "=d"(remainder)
+            : [divisor] "rm"(divisor), "a"(std::uint64_t{0}), "d"(high));
+    return quotient;
+#else
+    const UWide numerator = UWide{high} << 64;
+    const auto quotient = static_cast<std::uint64_t>(numerator / divisor);
+    remainder = static_cast<std::uint64_t>(numerator - UWide{quotient} * divisor);
+    return quotient;
+#endif
+}
+
 // ±m × 2^exponent rounded to nearest, ties to even, onto the format's grid: 64 significant bits,
 // or fewer below the smallest normal, and infinity beyond the largest finite value. An inexact m
 // must carry a set bit at least two places below the last bit kept (callers "jam" their lost bits
@@ -186,11 +203,13 @@ Extended operator/(Extended a, Extended b) noexcept {
     // Both significands lie in [2^63, 2^64), so the quotient of the first shifted by 64 bits has
     // 64 or 65 bits. One more bit from the remainder, and whether anything remains after it,
     // round it exactly.
-    const UWide numerator = UWide{ua.significand} << 64;
-    const UWide quotient = numerator / ub.significand;
-    const UWide remainder = numerator - quotient * ub.significand;
+    const bool top = ua.significand >= ub.significand;
+    std::uint64_t remainder = 0;
+    const std::uint64_t low = DivideWide(top ? ua.significand - ub.significand : ua.significand,
+                                         ub.significand, remainder);
+    const UWide quotient = (UWide{top} << 64) | low;
     const bool next_bit = remainder >= ub.significand - remainder;
-    const UWide rest = next_bit ? 2 * remainder - ub.significand : 2 * remainder;
+    const UWide rest = next_bit ? 2 * UWide{remainder} - ub.significand : 2 * UWide{remainder};
     const UWide m = (quotient << 2) | (UWide{next_bit} << 1) | static_cast<UWide>(rest != 0);
     return Round(negative, m, ua.exponent - ub.exponent - 64 - 2);
 }
