@@ -3,10 +3,11 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 PORTABLE_DIR ?= build-portable
 ARM64_DIR ?= build-arm64
+S390X_DIR ?= build-s390x
 JOBS ?= $(shell nproc)
 
 .PHONY: all setup configure build run test test-sanitized lint bench clean install uninstall bench-startup \
-	test-portable build-portable test-arm64
+	test-portable build-portable test-arm64 test-s390x
 
 all: build
 
@@ -25,7 +26,7 @@ run: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-sanitized lint
-	@$(MAKE) --no-print-directory test-portable test-arm64
+	@$(MAKE) --no-print-directory test-portable test-arm64 test-s390x
 
 # The whole suite once more, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer;
 # under clang the fuzz targets are libFuzzer fuzzers, and each runs a few seconds.
@@ -56,6 +57,11 @@ test-portable: build-portable
 test-arm64: build
 	JOBS=$(JOBS) scripts/test-cross aarch64-linux-gnu $(BUILD_DIR) $(ARM64_DIR)
 
+# And for IBM Z, a big-endian processor: the data file must keep its byte order there. Without
+# MPFR for s390x in Debian, the oracle tests are left out.
+test-s390x: build
+	JOBS=$(JOBS) scripts/test-cross s390x-linux-gnu $(BUILD_DIR) $(S390X_DIR)
+
 # Both working formats side by side: the calculation benchmarks of each build, then
 # vomb-calc --batch of each on the same million cases.
 bench: build build-portable
@@ -80,4 +86,4 @@ uninstall:
 	cmake -DPREFIX="$(PREFIX)" -P cmake/Uninstall.cmake
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(PORTABLE_DIR) $(ARM64_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(PORTABLE_DIR) $(ARM64_DIR) $(S390X_DIR)
