@@ -15,6 +15,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${VOMB_CROSS_TRIPLET}/pkgconfig:/usr/share/pkgconfig)
 set(ENV{PKG_CONFIG_SYSROOT_DIR} /)
 
-# Static programs need no target root under the emulator (see VOMB_STATIC_LINK in the tests).
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
-set(VOMB_STATIC_LINK ON)
+# Static programs need no target root under the emulator (see VOMB_STATIC_LINK in the tests). A
+# build with the window (-DVOMB_STATIC_LINK=OFF) links Qt's shared libraries instead; the
+# emulator finds them, and the target's loader, where Debian's multiarch installed them.
+if(NOT DEFINED VOMB_STATIC_LINK)
+  set(VOMB_STATIC_LINK ON)
+endif()
+if(VOMB_STATIC_LINK)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+endif()
+# Qt's build tools (moc) come from the host's Qt.
+set(QT_HOST_PATH /usr)
