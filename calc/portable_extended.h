@@ -26,15 +26,16 @@ class Extended {
 
     // Every 64-bit integer converts exactly, as into the x87 unit's format.
     template <std::integral Integer>
-        requires(!std::same_as<Integer, bool> && sizeof(Integer) <= sizeof(std::uint64_t))
-    constexpr Extended(Integer value) noexcept {  // NOLINT(google-explicit-constructor)
+    requires(!std::same_as<Integer, bool> &&
+             sizeof(Integer) <= sizeof(std::uint64_t)) constexpr Extended(Integer value) noexcept {
         const bool negative = value < 0;
-        const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value)
-                                                 : static_cast<std::uint64_t>(value);
+        const std::uint64_t magnitude =
+            negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
         if (magnitude == 0) return;
         const int shift = std::countl_zero(magnitude);
         significand_ = magnitude << shift;
-        sign_exponent_ = static_cast<std::uint16_t>((negative ? kSignBit : 0) | (kBias + 63 - shift));
+        sign_exponent_ =
+            static_cast<std::uint16_t>((negative ? kSignBit : 0) | (kBias + 63 - shift));
     }
 
     // The value with the given x87 encoding: the sign and biased exponent word, the significand.

@@ -15,10 +15,17 @@ namespace {
 
 using vomb::Amount;
 
-constexpr vomb::InputAmounts kInputs = {
-    Amount(10000000000), Amount(240000),       Amount(20000),      Amount::Max(),
-    Amount::Min(),       Amount(-1),           Amount(1),          Amount(0x0102030405060708),
-    Amount(-0x0102030405060708), Amount(123456789), Amount(-987654321)};
+constexpr vomb::InputAmounts kInputs = {Amount(10000000000),
+                                        Amount(240000),
+                                        Amount(20000),
+                                        Amount::Max(),
+                                        Amount::Min(),
+                                        Amount(-1),
+                                        Amount(1),
+                                        Amount(0x0102030405060708),
+                                        Amount(-0x0102030405060708),
+                                        Amount(123456789),
+                                        Amount(-987654321)};
 constexpr Amount kReservedPattern(0x7f6e5d4c3b2a1908);
 
 }  // namespace

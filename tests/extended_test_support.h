@@ -28,8 +28,9 @@ inline long double ToLongDouble(Extended x) {
 // `v` must hold a value of the working format (64 significant bits at most).
 inline Extended FromLongDouble(long double v) {
     if (std::isnan(v)) return Extended::FromBits(0xffff, 0xc000000000000000);
-    if (std::isinf(v)) return v > 0 ? Extended::FromBits(0x7fff, Extended::kIntegerBit)
-                                     : Extended::FromBits(0xffff, Extended::kIntegerBit);
+    if (std::isinf(v))
+        return v > 0 ? Extended::FromBits(0x7fff, Extended::kIntegerBit)
+                     : Extended::FromBits(0xffff, Extended::kIntegerBit);
     int exponent = 0;
     const long double fraction = std::frexp(std::fabs(v), &exponent);
     const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));

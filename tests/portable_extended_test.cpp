@@ -267,8 +267,8 @@ TEST(PortableExtended, ProductsMatchTheX87Unit) {
         const Portable x87 = FromX87(ToX87(a) * ToX87(b));
         coverage.Count(x87);
         if (!SameBits(portable, x87)) {
-            mismatches.Add(Show(a) + " * " + Show(b) + " gave " + Show(portable) + ", the x87 unit " +
-                           Show(x87));
+            mismatches.Add(Show(a) + " * " + Show(b) + " gave " + Show(portable) +
+                           ", the x87 unit " + Show(x87));
         }
     }
     coverage.ExpectEachAtLeast(Pairs() / 100);
@@ -283,9 +283,8 @@ TEST(PortableExtended, QuotientsMatchTheX87Unit) {
         Portable b;
         switch (draw.Below(4)) {
             case 0:  // a divisor of few bits: exact quotients, and ties among subnormal results
-                b = draw.WithExponent(
-                    static_cast<int>(draw.Below(kMaxBiased)) + 1,
-                    (draw.Below(16) | 1) << 60);
+                b = draw.WithExponent(static_cast<int>(draw.Below(kMaxBiased)) + 1,
+                                      (draw.Below(16) | 1) << 60);
                 break;
             case 1:
                 b = draw.Partner(a, false);
@@ -298,8 +297,8 @@ TEST(PortableExtended, QuotientsMatchTheX87Unit) {
         const Portable x87 = FromX87(ToX87(a) / ToX87(b));
         coverage.Count(x87);
         if (!SameBits(portable, x87)) {
-            mismatches.Add(Show(a) + " / " + Show(b) + " gave " + Show(portable) + ", the x87 unit " +
-                           Show(x87));
+            mismatches.Add(Show(a) + " / " + Show(b) + " gave " + Show(portable) +
+                           ", the x87 unit " + Show(x87));
         }
     }
     coverage.ExpectEachAtLeast(Pairs() / 100);
@@ -332,8 +331,8 @@ TEST(PortableExtended, SumsMatchTheX87Unit) {
         const Portable x87 = FromX87(ToX87(a) + ToX87(b));
         coverage.Count(x87);
         if (!SameBits(portable, x87)) {
-            mismatches.Add(Show(a) + " + " + Show(b) + " gave " + Show(portable) + ", the x87 unit " +
-                           Show(x87));
+            mismatches.Add(Show(a) + " + " + Show(b) + " gave " + Show(portable) +
+                           ", the x87 unit " + Show(x87));
         }
     }
     coverage.ExpectEachAtLeast(Pairs() / 1000);
@@ -356,9 +355,8 @@ TEST(PortableExtended, RoundingToACountMatchesTheX87Unit) {
             }
             case 1: {  // around both ends of the range
                 const long double end = draw.OneIn(2) ? 0x1p63L : -0x1p63L;
-                const long double offset =
-                    static_cast<long double>(draw.Below(2049)) - 1024 +
-                    (draw.OneIn(2) ? 0.5L : 0.0L);
+                const long double offset = static_cast<long double>(draw.Below(2049)) - 1024 +
+                                           (draw.OneIn(2) ? 0.5L : 0.0L);
                 x = FromX87(end + offset);
                 break;
             }
@@ -408,7 +406,8 @@ TEST(PortableExtended, PowerOfTenScalingMatchesTheX87Unit) {
     Draw draw(6);
     Mismatches mismatches;
     for (std::int64_t i = 0; i < Pairs() / 10; ++i) {
-        Portable portable = draw.OneIn(2) ? Portable(draw.Bits() >> draw.Below(64)) : draw.Operand();
+        Portable portable =
+            draw.OneIn(2) ? Portable(draw.Bits() >> draw.Below(64)) : draw.Operand();
         long double x87 = ToX87(portable);
         const bool up = draw.OneIn(2);
         const unsigned m = static_cast<unsigned>(draw.Below(5120));
