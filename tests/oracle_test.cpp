@@ -22,6 +22,7 @@
 #include "calc/working_format.h"
 #include "extended_test_support.h"
 #include "oracle_model.h"
+#include "seeded_test_support.h"
 
 namespace vomb {
 namespace {
@@ -32,11 +33,6 @@ __extension__ using Wide = __int128;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-
-std::uint64_t EnvironmentNumber(const char* name, std::uint64_t fallback) {
-    const char* text = std::getenv(name);
-    return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : fallback;
-}
 
 std::uint64_t Seed() {
     return EnvironmentNumber("VOMB_ORACLE_SEED", 20240601);
@@ -100,18 +96,6 @@ Fault CoreFault(const std::function<void()>& step) {
     }
     return Fault::kNone;
 }
-
-// Collects mismatches: the first few are reported in full, then only counted.
-class Mismatches {
-  public:
-    void Add(const std::string& report) {
-        if (++count_ <= 10) ADD_FAILURE() << report;
-    }
-    ~Mismatches() { EXPECT_EQ(count_, 0) << "mismatches in all (seed " << Seed() << ")"; }
-
-  private:
-    std::int64_t count_ = 0;
-};
 
 // ---- Operands ---------------------------------------------------------------------------------
 
@@ -249,7 +233,7 @@ class Oracle : public ::testing::Test {
 
 TEST_F(Oracle, ProductsOfTwoCounts) {
     Draw draw(1);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     std::int64_t binary_ties = 0;
     for (std::int64_t i = 0; i < Cases(); ++i) {
         std::int64_t a = draw.Count();
@@ -281,7 +265,7 @@ TEST_F(Oracle, ProductsOfTwoCounts) {
 
 TEST_F(Oracle, QuotientsOfProductsByCounts) {
     Draw draw(2);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     for (std::int64_t i = 0; i < Cases(); ++i) {
         const Ext product = oracle::Mul(Ext(draw.Count()), Ext(draw.Count()));
         const long double numerator = draw.OneIn(50) ? 0.0L : product.ToLongDouble();
@@ -302,7 +286,7 @@ TEST_F(Oracle, QuotientsOfProductsByCounts) {
 
 TEST_F(Oracle, StoreToACountWithItsRangeCheck) {
     Draw draw(3);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     std::int64_t ties = 0;
     for (std::int64_t i = 0; i < Cases(); ++i) {
         // A count scaled by 2^-j: halves and quarters on both sides of both range ends, and
@@ -340,7 +324,7 @@ TEST_F(Oracle, StoreToACountWithItsRangeCheck) {
 
 TEST_F(Oracle, RoundToHundredths) {
     Draw draw(4);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     for (std::int64_t i = 0; i < Cases(); ++i) {
         std::int64_t count = draw.Count();
         // Every other case sits on a tie between two hundredths, or one count beside it.
@@ -360,7 +344,7 @@ TEST_F(Oracle, RoundToHundredths) {
 
 TEST_F(Oracle, PercentOfThenRoundToHundredths) {
     Draw draw(5);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     std::int64_t ties = 0;
     for (std::int64_t i = 0; i < Cases(); ++i) {
         std::int64_t rate = draw.Rate();
@@ -477,7 +461,7 @@ void CompareChain(Mismatches& mismatches, const std::string& name, std::int64_t 
 // snds: X × nds ÷ (nds + 1 000 000).
 TEST_F(Oracle, VatQuotientChain) {
     Draw draw(6);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     std::int64_t ties = 0;
     for (std::int64_t i = 0; i < Cases(); ++i) {
         std::int64_t nds = draw.Rate();
@@ -520,7 +504,7 @@ TEST_F(Oracle, VatQuotientChain) {
 // The divisor of the VAT quotient is formed in the working format as well.
 TEST_F(Oracle, VatDivisor) {
     Draw draw(7);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     for (std::int64_t i = 0; i < Cases(); ++i) {
         const std::int64_t nds = draw.Count();
         const long double core = ToLongDouble(ToExtended(Amount(nds)) + 1000000);
@@ -536,7 +520,7 @@ TEST_F(Oracle, VatDivisor) {
 // inp: inr × 100 ÷ pribil × 10 000, only for a positive profit.
 TEST_F(Oracle, TotalPercentageChain) {
     Draw draw(8);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     std::int64_t ties = 0;
     for (std::int64_t i = 0; i < Cases(); ++i) {
         std::int64_t pribil = std::abs(draw.Money(12)) + 100;
@@ -579,7 +563,7 @@ TEST_F(Oracle, TotalPercentageChain) {
 // c1r and c2r: weight × esv ÷ S, only for a positive S.
 TEST_F(Oracle, ContributionShareChain) {
     Draw draw(9);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     std::int64_t ties = 0;
     for (std::int64_t i = 0; i < Cases(); ++i) {
         const std::int64_t weight = draw.Rate();
@@ -679,7 +663,7 @@ std::string DrawText(Draw& draw) {
 
 TEST_F(Oracle, TextToAmount) {
     Draw draw(10);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     std::int64_t read = 0;
     for (std::int64_t i = 0; i < Cases(); ++i) {
         const std::string text = DrawText(draw);
@@ -713,7 +697,7 @@ TEST_F(Oracle, TextToAmount) {
 // Every constant of the three-step scaling, and every scale from 10^-5200 to 10^5003 (an exponent
 // of 4999 is the largest the reading lets through) applied to numbers of 1 to 20 digits.
 TEST_F(Oracle, EveryPowerOfTenAndEveryScale) {
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     std::vector<unsigned> constants;
     for (unsigned n = 0; n < 32; ++n) constants.push_back(n);
     for (unsigned j = 1; j < 16; ++j) constants.push_back(32 * j);
@@ -779,7 +763,7 @@ std::string DrawInput(Draw& draw, std::size_t field) {
 
 TEST_F(Oracle, WholeCalculation) {
     Draw draw(12);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     std::int64_t succeeded = 0;
     // Each case reads eleven texts on the slow model; a fifth of the operation count keeps the
     // run short and still visits every step hundreds of thousands of times.

@@ -20,17 +20,13 @@
 #include <utility>
 
 #include "calc/working_format.h"
+#include "seeded_test_support.h"
 
 namespace vomb {
 namespace {
 
 using Portable = portable::Extended;
 static_assert(std::numeric_limits<long double>::digits == 64, "the x87 unit is the reference");
-
-std::uint64_t EnvironmentNumber(const char* name, std::uint64_t fallback) {
-    const char* text = std::getenv(name);
-    return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : fallback;
-}
 
 std::int64_t Pairs() {
     return static_cast<std::int64_t>(EnvironmentNumber("VOMB_DIFFERENTIAL_PAIRS", 10000000));
@@ -69,18 +65,6 @@ std::string Show(Portable x) {
                   static_cast<unsigned long long>(x.significand()));
     return buffer;
 }
-
-// Reports the first few mismatches in full, then only counts them.
-class Mismatches {
-  public:
-    void Add(const std::string& report) {
-        if (++count_ <= 10) ADD_FAILURE() << report;
-    }
-    ~Mismatches() { EXPECT_EQ(count_, 0) << "mismatches in all (seed " << Seed() << ")"; }
-
-  private:
-    std::int64_t count_ = 0;
-};
 
 constexpr int kMaxBiased = 0x7ffe;  // the largest exponent of finite values
 constexpr int kBias = Portable::kBias;
@@ -245,73 +229,57 @@ struct Coverage {
     }
 };
 
-TEST(PortableExtended, ProductsMatchTheX87Unit) {
-    Draw draw(1);
-    Mismatches mismatches;
+// Runs `op` on Pairs() operand pairs of `draw_pair` in both implementations and compares the
+// bits; the results must reach every hard region at least `coverage_share` of the time.
+template <typename DrawPair, typename Op>
+void CompareOperation(std::uint64_t salt, const char* symbol, DrawPair draw_pair, Op op,
+                      std::int64_t coverage_share) {
+    Draw draw(salt);
+    Mismatches mismatches(Seed());
     Coverage coverage;
     for (std::int64_t i = 0; i < Pairs(); ++i) {
-        Portable a = draw.Operand();
-        Portable b;
-        switch (draw.Below(4)) {
-            case 0:
-                std::tie(a, b) = TieFactors(draw);
-                break;
-            case 1:
-                b = draw.Partner(a, true);
-                break;
-            default:
-                b = draw.Operand();
-                break;
-        }
-        const Portable portable = a * b;
-        const Portable x87 = FromX87(ToX87(a) * ToX87(b));
+        const auto [a, b] = draw_pair(draw);
+        const Portable portable = op(a, b);
+        const Portable x87 = FromX87(op(ToX87(a), ToX87(b)));
         coverage.Count(x87);
         if (!SameBits(portable, x87)) {
-            mismatches.Add(Show(a) + " * " + Show(b) + " gave " + Show(portable) +
+            mismatches.Add(Show(a) + symbol + Show(b) + " gave " + Show(portable) +
                            ", the x87 unit " + Show(x87));
         }
     }
-    coverage.ExpectEachAtLeast(Pairs() / 100);
+    coverage.ExpectEachAtLeast(Pairs() / coverage_share);
+}
+
+TEST(PortableExtended, ProductsMatchTheX87Unit) {
+    const auto draw_pair = [](Draw& draw) -> std::pair<Portable, Portable> {
+        if (draw.OneIn(4)) return TieFactors(draw);
+        const Portable a = draw.Operand();
+        return {a, draw.OneIn(3) ? draw.Partner(a, true) : draw.Operand()};
+    };
+    CompareOperation(1, " * ", draw_pair, [](auto a, auto b) { return a * b; }, 100);
 }
 
 TEST(PortableExtended, QuotientsMatchTheX87Unit) {
-    Draw draw(2);
-    Mismatches mismatches;
-    Coverage coverage;
-    for (std::int64_t i = 0; i < Pairs(); ++i) {
+    const auto draw_pair = [](Draw& draw) -> std::pair<Portable, Portable> {
         const Portable a = draw.Operand();
-        Portable b;
         switch (draw.Below(4)) {
             case 0:  // a divisor of few bits: exact quotients, and ties among subnormal results
-                b = draw.WithExponent(static_cast<int>(draw.Below(kMaxBiased)) + 1,
-                                      (draw.Below(16) | 1) << 60);
-                break;
+                return {a, draw.WithExponent(static_cast<int>(draw.Below(kMaxBiased)) + 1,
+                                             (draw.Below(16) | 1) << 60)};
             case 1:
-                b = draw.Partner(a, false);
-                break;
+                return {a, draw.Partner(a, false)};
             default:
-                b = draw.Operand();
-                break;
+                return {a, draw.Operand()};
         }
-        const Portable portable = a / b;
-        const Portable x87 = FromX87(ToX87(a) / ToX87(b));
-        coverage.Count(x87);
-        if (!SameBits(portable, x87)) {
-            mismatches.Add(Show(a) + " / " + Show(b) + " gave " + Show(portable) +
-                           ", the x87 unit " + Show(x87));
-        }
-    }
-    coverage.ExpectEachAtLeast(Pairs() / 100);
+    };
+    CompareOperation(2, " / ", draw_pair, [](auto a, auto b) { return a / b; }, 100);
 }
 
 TEST(PortableExtended, SumsMatchTheX87Unit) {
-    Draw draw(3);
-    Mismatches mismatches;
-    Coverage coverage;
-    for (std::int64_t i = 0; i < Pairs(); ++i) {
-        Portable a = draw.Operand();
-        Portable b;
+    const auto draw_pair = [](Draw& draw) -> std::pair<Portable, Portable> {
+        const Portable a = draw.Operand();
         const int ea = a.sign_exponent() & 0x7fff;
+        Portable b;
         switch (draw.Below(4)) {
             case 0:  // about half a unit of the last place of a: ties and their neighbours
                 b = draw.WithExponent(ea - 63 - static_cast<int>(draw.Below(4)) + 1,
@@ -326,23 +294,17 @@ TEST(PortableExtended, SumsMatchTheX87Unit) {
                 b = draw.Operand();
                 break;
         }
-        if (draw.OneIn(2)) std::swap(a, b);
-        const Portable portable = a + b;
-        const Portable x87 = FromX87(ToX87(a) + ToX87(b));
-        coverage.Count(x87);
-        if (!SameBits(portable, x87)) {
-            mismatches.Add(Show(a) + " + " + Show(b) + " gave " + Show(portable) +
-                           ", the x87 unit " + Show(x87));
-        }
-    }
-    coverage.ExpectEachAtLeast(Pairs() / 1000);
+        if (draw.OneIn(2)) return {b, a};
+        return {a, b};
+    };
+    CompareOperation(3, " + ", draw_pair, [](auto a, auto b) { return a + b; }, 1000);
 }
 
 // Rounding to a count with the range test, as the store does it on the x87 unit: rint, then
 // the range of counts.
 TEST(PortableExtended, RoundingToACountMatchesTheX87Unit) {
     Draw draw(4);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     std::int64_t ties = 0;
     std::int64_t outside = 0;
     for (std::int64_t i = 0; i < Pairs(); ++i) {
@@ -387,7 +349,7 @@ TEST(PortableExtended, RoundingToACountMatchesTheX87Unit) {
 
 TEST(PortableExtended, IntegersConvertExactly) {
     Draw draw(5);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     for (std::int64_t i = 0; i < Pairs() / 10; ++i) {
         const std::uint64_t bits = draw.Bits() >> draw.Below(64);
         const auto count = static_cast<std::int64_t>(draw.OneIn(2) ? bits : 0 - bits);
@@ -404,7 +366,7 @@ TEST(PortableExtended, IntegersConvertExactly) {
 // the power-of-ten constants in turn, each step rounded.
 TEST(PortableExtended, PowerOfTenScalingMatchesTheX87Unit) {
     Draw draw(6);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     for (std::int64_t i = 0; i < Pairs() / 10; ++i) {
         Portable portable =
             draw.OneIn(2) ? Portable(draw.Bits() >> draw.Below(64)) : draw.Operand();
