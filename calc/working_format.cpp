@@ -31,7 +31,7 @@ constexpr Extended MakeExtended(Constant c) {
     // 2^exponent by squaring; every power of two on the way is exact.
     Extended scale = 1;
     Extended base = c.exponent < 0 ? 0.5L : 2.0L;
-    for (unsigned n = static_cast<unsigned>(c.exponent < 0 ? -c.exponent : c.exponent); n != 0;
+    for (auto n = static_cast<unsigned>(c.exponent < 0 ? -c.exponent : c.exponent); n != 0;
          n >>= 1) {
         if ((n & 1) != 0) scale *= base;
         if (n > 1) base *= base;
