@@ -47,6 +47,9 @@ constexpr std::array<Extended, N> MakeTable(const std::array<Constant, N>& const
     return table;
 }
 
+// The three tables of PowerOfTen. Oracle.EveryPowerOfTenAndEveryScale (tests/oracle_test.cpp)
+// proves every entry correctly rounded against MPFR.
+
 // 10^0 … 10^31: exact up to 10^27, correctly rounded above.
 constexpr auto kPow10Small = MakeTable<32>({{
     {0x8000000000000000, -63}, {0xa000000000000000, -60}, {0xc800000000000000, -57},
@@ -84,6 +87,10 @@ constexpr auto kPow10Big = MakeTable<10>({{
 // The limits of the count range, both exact in the working format.
 constexpr Extended kCountLow = -0x1p63L;
 constexpr Extended kCountHighExclusive = 0x1p63L;
+
+// The precision-control field of the x87 control word (bits 8 and 9), which holds one of the
+// three precision values.
+constexpr fpu_control_t kPrecisionControlField = _FPU_SINGLE | _FPU_DOUBLE | _FPU_EXTENDED;
 #endif
 
 }  // namespace
@@ -92,7 +99,7 @@ void InstallArithmeticSettings() noexcept {
 #if !VOMB_PORTABLE_ARITHMETIC
     fpu_control_t control;
     _FPU_GETCW(control);
-    control = static_cast<fpu_control_t>((control & ~_FPU_EXTENDED) | _FPU_EXTENDED);
+    control = static_cast<fpu_control_t>((control & ~kPrecisionControlField) | _FPU_EXTENDED);
     _FPU_SETCW(control);
     std::fesetround(FE_TONEAREST);
 #endif
@@ -114,26 +121,24 @@ Extended Divide(Extended numerator, Extended denominator) {
     return q;
 }
 
-bool TryStoreAsAmount(Extended value, Amount& out) noexcept {
+std::optional<Amount> TryStoreAsAmount(Extended value) noexcept {
 #if VOMB_PORTABLE_ARITHMETIC
     const std::optional<std::int64_t> count = portable::RoundToInt64(value);
-    if (!count) return false;
-    out = Amount(*count);
+    if (!count) return std::nullopt;
+    return Amount(*count);
 #else
     // rint rounds in the current mode, which is always to nearest, ties to even. (nearbyint would
     // also keep the inexact flag clear, at many times the cost; no status flag is ever read here.)
     const Extended rounded = std::rint(value);
     // Written so that a NaN fails the test as well.
-    if (!(rounded >= kCountLow && rounded < kCountHighExclusive)) return false;
-    out = Amount(static_cast<std::int64_t>(rounded));
+    if (!(rounded >= kCountLow && rounded < kCountHighExclusive)) return std::nullopt;
+    return Amount(static_cast<std::int64_t>(rounded));
 #endif
-    return true;
 }
 
 Amount StoreAsAmount(Extended value) {
-    Amount a;
-    if (!TryStoreAsAmount(value, a)) throw EInvalidOp();
-    return a;
+    if (const std::optional<Amount> a = TryStoreAsAmount(value)) return *a;
+    throw EInvalidOp();
 }
 
 Extended PowerOfTen(unsigned n) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "calc/amount.h"
@@ -44,6 +45,10 @@ inline bool IsNan(Extended x) {
 }
 #endif
 
+// Puts the arithmetic settings the money rules rely on in force for the calling thread: x87
+// precision control at the full 64-bit significand, rounding to nearest, ties to even (nothing
+// to do for the portable format). The program entry calls it once at start-up; nothing changes
+// them afterwards.
 void InstallArithmeticSettings() noexcept;
 
 // Every count converts exactly.
@@ -63,7 +68,7 @@ Extended Divide(Extended numerator, Extended denominator);
 Amount StoreAsAmount(Extended value);
 
 // The same store without an exception: no value where StoreAsAmount would throw.
-bool TryStoreAsAmount(Extended value, Amount& out) noexcept;
+std::optional<Amount> TryStoreAsAmount(Extended value) noexcept;
 
 // 10^n, correctly rounded, for the scaling factors of text conversion: n < 32, n = 32·j for
 // j < 16, or n = 512·q for q < 10. The largest, 10^4608, is the last that fits the format.

@@ -333,14 +333,13 @@ TEST(PortableExtended, RoundingToACountMatchesTheX87Unit) {
         }
         const long double v = ToX87(x);
         if (std::isfinite(v) && v - std::floor(v) == 0.5L) ++ties;
-        Amount stored;
-        const bool x87_ok = TryStoreAsAmount(v, stored);
+        const std::optional<Amount> x87 = TryStoreAsAmount(v);
         const std::optional<std::int64_t> portable = portable::RoundToInt64(x);
-        outside += !x87_ok;
-        if (portable.has_value() != x87_ok || (x87_ok && *portable != stored.count())) {
+        outside += !x87.has_value();
+        if (portable.has_value() != x87.has_value() || (x87 && *portable != x87->count())) {
             mismatches.Add("RoundToInt64(" + Show(x) + ") gave " +
                            (portable ? std::to_string(*portable) : "nothing") + ", the x87 unit " +
-                           (x87_ok ? std::to_string(stored.count()) : "nothing"));
+                           (x87 ? std::to_string(x87->count()) : "nothing"));
         }
     }
     EXPECT_GT(ties, Pairs() / 10);
