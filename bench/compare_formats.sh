@@ -10,11 +10,10 @@ set -euo pipefail
 x87_build=$1
 portable_build=$2
 runs=${RUNS:-5}
-filter='TextToAmount|TypicalRun|WorkingFormatChain|BatchMillion'
 
 for build in "$x87_build" "$portable_build"; do
   echo "== $("$build/tools/vomb-calc" --version)"
-  "$build/bench/vomb-bench" --benchmark_filter="$filter" 2>/dev/null | grep '^BM_'
+  "$build/bench/vomb-bench" 2>/dev/null | grep '^BM_'
 done
 
 cases=$(mktemp)
