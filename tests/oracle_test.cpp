@@ -99,14 +99,10 @@ Fault CoreFault(const std::function<void()>& step) {
 
 // ---- Operands ---------------------------------------------------------------------------------
 
-class Draw {
+class Draw : public SeededRandom {
   public:
-    explicit Draw(std::uint64_t salt) : random_(Seed() * 1000003 + salt) {}
+    explicit Draw(std::uint64_t salt) : SeededRandom(Seed() * 1000003 + salt) {}
 
-    std::uint64_t Bits() { return random_(); }
-    // Uniform in [0, n).
-    std::uint64_t Below(std::uint64_t n) { return random_() % n; }
-    bool OneIn(std::uint64_t n) { return Below(n) == 0; }
     std::int64_t Sign(std::int64_t magnitude) { return OneIn(2) ? -magnitude : magnitude; }
 
     // Any count, weighted towards both range ends, zero, small values and every magnitude.
@@ -160,9 +156,6 @@ class Draw {
         if (x > limit || x < -limit) return std::nullopt;
         return static_cast<std::int64_t>(x);
     }
-
-  private:
-    std::mt19937_64 random_;
 };
 
 // Solves a·x ≡ r (mod m) for m < 2^62: the least non-negative x and the step between solutions.

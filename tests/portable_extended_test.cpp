@@ -69,13 +69,10 @@ std::string Show(Portable x) {
 constexpr int kMaxBiased = 0x7ffe;  // the largest exponent of finite values
 constexpr int kBias = Portable::kBias;
 
-class Draw {
+class Draw : public SeededRandom {
   public:
-    explicit Draw(std::uint64_t salt) : random_(Seed() * 1000003 + salt) {}
+    explicit Draw(std::uint64_t salt) : SeededRandom(Seed() * 1000003 + salt) {}
 
-    std::uint64_t Bits() { return random_(); }
-    std::uint64_t Below(std::uint64_t n) { return random_() % n; }
-    bool OneIn(std::uint64_t n) { return Below(n) == 0; }
     std::uint16_t Sign() { return OneIn(2) ? Portable::kSignBit : 0; }
 
     // A normal value with the given biased exponent (clamped to the finite range; at or below 0
@@ -187,9 +184,6 @@ class Draw {
         if (eb < -63 || eb > kMaxBiased) return Operand();
         return WithExponent(eb, Significand());
     }
-
-  private:
-    std::mt19937_64 random_;
 };
 
 // Two odd factors whose exact product has 65 significant bits end exactly halfway between two

@@ -1,11 +1,12 @@
-// What the seeded random tests share: their settings from the environment, and a collector of
-// mismatches that reports the first few in full and then only counts.
+// What the seeded random tests share: their settings from the environment, their random source,
+// and a collector of mismatches that reports the first few in full and then only counts.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 namespace vomb {
@@ -14,6 +15,19 @@ inline std::uint64_t EnvironmentNumber(const char* name, std::uint64_t fallback)
     const char* text = std::getenv(name);
     return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : fallback;
 }
+
+class SeededRandom {
+  public:
+    explicit SeededRandom(std::uint64_t seed) : random_(seed) {}
+
+    std::uint64_t Bits() { return random_(); }
+    // Uniform in [0, n).
+    std::uint64_t Below(std::uint64_t n) { return random_() % n; }
+    bool OneIn(std::uint64_t n) { return Below(n) == 0; }
+
+  private:
+    std::mt19937_64 random_;
+};
 
 class Mismatches {
   public:
