@@ -9,83 +9,14 @@ set -euo pipefail
 program=$1
 # shellcheck source=x11_test_lib.sh
 source "$(dirname "$0")/x11_test_lib.sh"
+# shellcheck source=wayland_test_lib.sh
+source "$(dirname "$0")/wayland_test_lib.sh"
 
 command -v weston >/dev/null || { echo "SKIP: no weston"; exit 77; }
 use_xvfb_or_skip
+use_wayland
 # With no X window manager the keys go to the window under the pointer: weston's output, which
 # fills the screen.
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=wayland
-# The protocol log shows what the program asked of the compositor (its window geometry).
-export WAYLAND_DEBUG=client
-
-# start_weston NAME: a weston on DISPLAY whose output is an X window; sets WAYLAND_DISPLAY and
-# weston_pid once its socket is there, or skips.
-start_weston() {
-    weston --no-config --backend=x11-backend.so --socket="$1" --width=1024 --height=768 \
-        --idle-time=0 >"$work/$1.log" 2>&1 &
-    weston_pid=$!
-    pids+=("$weston_pid")
-    for _ in $(seq 100); do
-        [ -S "$XDG_RUNTIME_DIR/$1" ] && break
-        sleep 0.1
-    done
-    if [ ! -S "$XDG_RUNTIME_DIR/$1" ]; then
-        echo "SKIP: weston could not start: $(tail -n 3 "$work/$1.log" | tr '\n' ' ')"
-        exit 77
-    fi
-    export WAYLAND_DISPLAY=$1
-}
-
-# Starts a copy of the program and waits for its first configured frame; sets app_pid and log.
-start_program() {
-    local copy=$1
-    log=$copy.wayland.log
-    "$copy" 2>"$log" &
-    app_pid=$!
-    pids+=("$app_pid")
-    for _ in $(seq 100); do
-        grep -q 'ack_configure' "$log" && break
-        sleep 0.1
-    done
-    grep -q 'ack_configure' "$log" || fail "the window of $copy was not configured"
-    sleep 0.5
-}
-
-# The last window geometry the program gave the compositor, as WIDTHxHEIGHT.
-window_size() {
-    grep -o 'set_window_geometry(0, 0, [0-9]*, [0-9]*)' "$log" | tail -n 1 |
-        sed 's/.*(0, 0, \([0-9]*\), \([0-9]*\))/\1x\2/'
-}
-
-# Finds the window on the output by moving the pointer over a grid finer than the window until
-# the program reports the pointer on its surface; sets origin_x and origin_y (output pixels).
-find_window() {
-    local surface x y seen line
-    surface=$(grep -o 'get_xdg_surface(new id xdg_surface@[0-9]*, wl_surface@[0-9]*)' "$log" |
-        head -n 1 | grep -o 'wl_surface@[0-9]*')
-    xdotool mousemove 0 0
-    sleep 0.3
-    seen=$(grep -c "wl_pointer@[0-9]*\.enter(.*$surface," "$log" || true)
-    for y in $(seq 60 120 760); do
-        for x in $(seq 40 120 1000); do
-            xdotool mousemove "$x" "$y"
-            sleep 0.05
-            line=$(grep "wl_pointer@[0-9]*\.enter(.*$surface," "$log" | tail -n +$((seen + 1)) |
-                tail -n 1 || true)
-            [ -n "$line" ] || continue
-            # enter(serial, surface, x, y): the pointer in surface-local coordinates
-            read -r sx sy < <(sed 's/.*, \([0-9.-]*\), \([0-9.-]*\))$/\1 \2/' <<<"$line")
-            origin_x=$((x - ${sx%.*}))
-            origin_y=$((y - ${sy%.*}))
-            return 0
-        done
-    done
-    fail "the pointer never entered the window"
-    return 1
-}
-
 # Clicks at a point of the title bar Qt draws, counted from the window's right edge.
 click_title_bar() {  # click_title_bar PIXELS_FROM_RIGHT
     local width=${fixed_size%x*}
