@@ -63,7 +63,7 @@ int main(int argc, char* argv[]) {
     // Qt's own high-dpi scaling would hide that dpi behind a device pixel ratio and scale twice.
     // A Wayland output has an integer scale and no dpi (always 96): there Qt's scaling draws
     // the 96-dpi layout into a buffer of the output's scale, sharp on a scaled screen.
-    if (!vomb::ui::WaylandExpected(argc, argv)) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    if (!vomb::ui::PrepareForWayland(argc, argv)) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     Application application(argc, argv);
     // The layout's pixel positions assume Fusion's tab and frame sizes on every desktop.
     QApplication::setStyle(QStringLiteral("Fusion"));

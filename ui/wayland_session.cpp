@@ -57,16 +57,20 @@ void KeepDefaultWarnings(QLoggingCategory* category) {
 
 }  // namespace
 
-bool WaylandExpected(int argc, char* argv[]) {
+bool PrepareForWayland(int argc, char* argv[]) {
     QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "-platform" || argument == "--platform") platform = argv[i + 1];
     }
-    if (!platform.isEmpty()) return platform.startsWith("wayland");
     // With no platform asked for, Qt 6.4 tries Wayland first in a Wayland session.
-    return qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
-           qgetenv("XDG_SESSION_TYPE") == "wayland";
+    const bool wayland = platform.isEmpty() ? qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+                                                  qgetenv("XDG_SESSION_TYPE") == "wayland"
+                                            : platform.startsWith("wayland");
+    if (!wayland) return false;
+    g_previous_handler = qInstallMessageHandler(OnQtMessage);
+    g_previous_filter = QLoggingCategory::installFilter(KeepDefaultWarnings);
+    return true;
 }
 
 WaylandSession::WaylandSession(QWidget* window, std::function<void()> save)
@@ -83,16 +87,12 @@ WaylandSession::WaylandSession(QWidget* window, std::function<void()> save)
     if (g_get_error == nullptr || g_marshal == nullptr) return;
 
     g_session = this;
-    g_previous_handler = qInstallMessageHandler(OnQtMessage);
-    g_previous_filter = QLoggingCategory::installFilter(KeepDefaultWarnings);
     window_->installEventFilter(this);
 }
 
 WaylandSession::~WaylandSession() {
     if (g_session != this) return;
     window_->removeEventFilter(this);
-    QLoggingCategory::installFilter(g_previous_filter);
-    qInstallMessageHandler(g_previous_handler);
     g_session = nullptr;
 }
 

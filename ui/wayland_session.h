@@ -17,12 +17,13 @@ class QWidget;
 namespace vomb::ui {
 
 // Before the application exists: whether Qt is going to run on Wayland, from the platform asked
-// for (-platform or QT_QPA_PLATFORM) or, when none is, from the session as Qt 6.4 decides.
-bool WaylandExpected(int argc, char* argv[]);
+// for (-platform or QT_QPA_PLATFORM) or, when none is, from the session as Qt 6.4 decides; if so,
+// prepares Qt's Wayland plugin and watches Qt's messages for a WaylandSession.
+bool PrepareForWayland(int argc, char* argv[]);
 
-// While it exists, on Wayland only: keeps `window` out of the maximised and full-screen states,
-// and runs `save` on the GUI thread once the connection is lost, before the process ends.
-// One instance per program; inert on every other platform.
+// While it exists, on Wayland only (after PrepareForWayland): keeps `window` out of the maximised
+// and full-screen states, and runs `save` on the GUI thread once the connection is lost, before
+// the process ends. One instance per program; inert on every other platform.
 class WaylandSession : public QObject {
     Q_OBJECT
   public:
