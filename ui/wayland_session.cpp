@@ -3,19 +3,19 @@
 #include <dlfcn.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
+#include <qpa/qplatformnativeinterface.h>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QThread>
-#include <QWindow>
 #include <QWidget>
-#include <qpa/qplatformnativeinterface.h>
+#include <QWindow>
 
 namespace vomb::ui {
 
@@ -34,16 +34,16 @@ constexpr std::uint32_t kSetMinSize = 8;
 constexpr std::uint32_t kUnsetMaximized = 10;
 constexpr std::uint32_t kUnsetFullscreen = 12;
 
-WaylandSession* g_session = nullptr;
+// Read by Qt's threads too, in the message handler.
+std::atomic<WaylandSession*> g_session = nullptr;
 QtMessageHandler g_previous_handler = nullptr;
 QLoggingCategory::CategoryFilter g_previous_filter = nullptr;
 
 // Qt 6.4's plugin reports a broken connection with qWarning and then calls _exit: every message
 // is a chance to look at the connection first.
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type != QtDebugMsg && type != QtInfoMsg && g_session != nullptr) {
-        g_session->CheckConnection();
-    }
+    WaylandSession* const session = g_session.load();
+    if (type != QtDebugMsg && type != QtInfoMsg && session != nullptr) session->CheckConnection();
     if (g_previous_handler != nullptr) g_previous_handler(type, context, message);
 }
 
@@ -86,6 +86,10 @@ WaylandSession::WaylandSession(QWidget* window, std::function<void()> save)
     dlclose(library);
     if (g_get_error == nullptr || g_marshal == nullptr) return;
 
+    // Both run later on the GUI thread; saveRequested comes from other threads too.
+    connect(this, &WaylandSession::saveRequested, this, &WaylandSession::Save,
+            Qt::QueuedConnection);
+    connect(this, &WaylandSession::askAgain, this, &WaylandSession::AskAgain, Qt::QueuedConnection);
     g_session = this;
     window_->installEventFilter(this);
 }
@@ -105,7 +109,7 @@ void WaylandSession::CheckConnection() {
     // Qt's frame-event thread found the break: the fields belong to the GUI thread, which saves,
     // while this thread waits, since the process ends as soon as it returns. The GUI thread may
     // meet the break itself first; it saves then in the same way.
-    QMetaObject::invokeMethod(this, [this] { Save(); }, Qt::QueuedConnection);
+    emit saveRequested();
     std::unique_lock lock(mutex_);
     saved_.wait_for(lock, std::chrono::seconds(5), [this] { return saveDone_; });
 }
@@ -180,9 +184,13 @@ void WaylandSession::KeepNormalState() {
     // same configure; so Qt asks once more afterwards (the states Qt has are normal by then).
     restoring_ = true;
     handle->setWindowStates(states & ~kUnwanted);
-    QMetaObject::invokeMethod(
-        this, [handle] { handle->setWindowStates(handle->windowStates()); }, Qt::QueuedConnection);
+    emit askAgain();
     restoring_ = false;
+}
+
+void WaylandSession::AskAgain() {
+    QWindow* const handle = window_->windowHandle();
+    handle->setWindowStates(handle->windowStates());
 }
 
 }  // namespace vomb::ui

@@ -33,6 +33,10 @@ class WaylandSession : public QObject {
     // From Qt's message output, on any thread: saves when the connection has failed.
     void CheckConnection();
 
+  signals:
+    void saveRequested();
+    void askAgain();
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -41,6 +45,7 @@ class WaylandSession : public QObject {
     void* Toplevel() const;
     void SendLimits();
     void KeepNormalState();
+    void AskAgain();
 
     QWidget* window_ = nullptr;
     std::function<void()> save_;
