@@ -25,7 +25,7 @@ class Application : public QApplication {
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& error) {
-            vomb::ui::ReportError(QString::fromUtf8(error.what()));
+            vomb::ui::ReportError(Form1, QString::fromUtf8(error.what()));
             return false;
         }
     }
@@ -35,7 +35,7 @@ bool g_form_destroy_ran = false;
 
 void RunFormDestroy() {
     g_form_destroy_ran = true;
-    vomb::ui::Guarded([] { Form1->FormDestroy(); });
+    vomb::ui::Guarded(Form1, [] { Form1->FormDestroy(); });
 }
 
 // When the connection to the X server is lost, Qt ends the process at once with exit(), from
@@ -76,7 +76,7 @@ int main(int argc, char* argv[]) {
     Form1 = &form;
     std::atexit(SaveOnAbruptExit);
     const vomb::ui::WaylandSession wayland(&form, SaveOnAbruptExit);
-    vomb::ui::Guarded([&form] { form.FormCreate(); });
+    vomb::ui::Guarded(&form, [&form] { form.FormCreate(); });
 
     if (!end_signals.Arrived()) {
         form.show();
