@@ -75,7 +75,8 @@ bool PrepareForWayland(int argc, char* argv[]) {
 
 WaylandSession::WaylandSession(QWidget* window, std::function<void()> save)
     : window_(window), save_(std::move(save)) {
-    if (QGuiApplication::platformName() != QLatin1String("wayland")) return;
+    // "wayland", or "wayland-egl" when asked for by that name.
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     display_ = native != nullptr ? native->nativeResourceForIntegration("wl_display") : nullptr;
     void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
@@ -101,15 +102,15 @@ WaylandSession::~WaylandSession() {
 }
 
 void WaylandSession::CheckConnection() {
-    if (saveStarted_.load() || g_get_error(display_) == 0) return;
+    if (g_get_error(display_) == 0) return;
     if (QThread::currentThread() == thread()) {
         Save();
         return;
     }
     // Qt's frame-event thread found the break: the fields belong to the GUI thread, which saves,
     // while this thread waits, since the process ends as soon as it returns. The GUI thread may
-    // meet the break itself first; it saves then in the same way.
-    emit saveRequested();
+    // meet the break itself and be saving already; this thread waits for that save too.
+    if (!saveStarted_.load()) emit saveRequested();
     std::unique_lock lock(mutex_);
     saved_.wait_for(lock, std::chrono::seconds(5), [this] { return saveDone_; });
 }
