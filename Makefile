@@ -7,7 +7,7 @@ S390X_DIR ?= build-s390x
 JOBS ?= $(shell nproc)
 
 .PHONY: all setup configure build run test test-sanitized lint bench clean install uninstall bench-startup \
-	test-portable build-portable test-arm64 test-s390x deb
+	test-portable build-portable test-arm64 test-s390x bench-wayland-startup deb
 
 all: build
 
@@ -73,6 +73,11 @@ RUNS ?= 21
 bench-startup: build
 	$(BUILD_DIR)/bench/vomb-startup-bench --runs $(RUNS) --gnome $(BUILD_DIR)/vomb \
 		$(BUILD_DIR)/bench/startup-floor
+
+# The same two natively on Wayland (a headless weston), timed to the first frame by their own
+# protocol logs.
+bench-wayland-startup: build
+	bench/wayland_startup.sh $(RUNS) $(BUILD_DIR)/vomb $(BUILD_DIR)/bench/startup-floor
 
 # Per-user install by default: the program keeps its saved inputs beside itself, so its folder
 # must be writable by its user. PREFIX=/some/where installs elsewhere.

@@ -11,6 +11,7 @@
 #include "ui/Unit1.h"
 #include "ui/end_signals.h"
 #include "ui/report_error.h"
+#include "ui/wayland_session.h"
 
 namespace {
 
@@ -38,8 +39,9 @@ void RunFormDestroy() {
 }
 
 // When the connection to the X server is lost, Qt ends the process at once with exit(), from
-// inside the event loop. The window still exists then, so the inputs are saved as at a normal
-// end; a conversion error goes unreported, since there is no display left to show it on.
+// inside the event loop; on Wayland with _exit(), which the session catches just before. The
+// window still exists then, so the inputs are saved as at a normal end; a conversion error goes
+// unreported, since there is no display left to show it on.
 void SaveOnAbruptExit() {
     if (g_form_destroy_ran || Form1 == nullptr) return;
     g_form_destroy_ran = true;
@@ -57,9 +59,11 @@ int main(int argc, char* argv[]) {
     // Beyond a file-size limit a write should fail (and the saved file stay as it was) instead of
     // killing the program in the middle of its end sequence.
     std::signal(SIGXFSZ, SIG_IGN);
-    // The window scales its fixed layout to the screen's dpi itself, in device pixels; Qt's
-    // own high-dpi scaling would hide that dpi behind a device pixel ratio and scale twice.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // On X11 the window scales its fixed layout to the screen's dpi itself, in device pixels;
+    // Qt's own high-dpi scaling would hide that dpi behind a device pixel ratio and scale twice.
+    // A Wayland output has an integer scale and no dpi (always 96): there Qt's scaling draws
+    // the 96-dpi layout into a buffer of the output's scale, sharp on a scaled screen.
+    if (!vomb::ui::PrepareForWayland(argc, argv)) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     Application application(argc, argv);
     // The Wayland app id, matched to the menu entry of the same name; X11's WM_CLASS is "vomb",
     // after the program file, and the entry names it in StartupWMClass.
@@ -74,6 +78,7 @@ int main(int argc, char* argv[]) {
     TForm1 form;
     Form1 = &form;
     std::atexit(SaveOnAbruptExit);
+    const vomb::ui::WaylandSession wayland(&form, SaveOnAbruptExit);
     vomb::ui::Guarded(&form, [&form] { form.FormCreate(); });
 
     if (!end_signals.Arrived()) {

@@ -197,6 +197,8 @@ class WindowTest : public QObject {
         const QList<QSize> sizes = form_->windowIcon().availableSizes();
         QVERIFY(sizes.contains(QSize(16, 16)));
         QVERIFY(sizes.contains(QSize(32, 32)));
+        QVERIFY(sizes.contains(QSize(48, 48)));  // a title bar at scale 2 or more
+        QVERIFY(sizes.contains(QSize(64, 64)));
 
         QTabWidget* pages = form_->PageControl1;
         QCOMPARE(pages->count(), 3);

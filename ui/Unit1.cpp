@@ -31,9 +31,12 @@
 #include "ui/field_rules.h"
 #include "ui/report_error.h"
 
-// The window's icon, 32x32 and 16x16 in 16 colours: XPM images are C arrays.
+// The window's icon, 32x32 and 16x16 in 16 colours, and 48x48 and 64x64 for scaled screens:
+// XPM images are C arrays.
 #include "ui/icon16.xpm"
 #include "ui/icon32.xpm"
+#include "ui/icon48.xpm"
+#include "ui/icon64.xpm"
 
 TForm1* Form1 = nullptr;
 
@@ -342,6 +345,8 @@ TForm1::TForm1(QString program_path, QWidget* parent)
     // and probe every image format plugin first, which cost the start-up about 3 ms
     // of processor time and 0.5 MiB.
     QIcon icon;
+    icon.addPixmap(QPixmap(icon64));
+    icon.addPixmap(QPixmap(icon48));
     icon.addPixmap(QPixmap(icon32));
     icon.addPixmap(QPixmap(icon16));
     setWindowIcon(icon);
