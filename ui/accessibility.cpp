@@ -141,17 +141,19 @@ class FieldAccessible : public QAccessibleWidget,
 // next caret move or focus change. The widget itself is never shown.
 class Announcer : public QWidget {
   public:
-    explicit Announcer(QWidget* window) : QWidget(window) { hide(); }
+    // `role`: what its announcements are said as. Orca keeps an object's role once read.
+    Announcer(QWidget* window, QAccessible::Role said_as) : QWidget(window), role(said_as) {
+        hide();
+    }
 
-    // What the announcement is said as: a page's name as a page tab, like the focus going into
-    // a page; anything else as a label.
-    QAccessible::Role role = QAccessible::StaticText;
+    const QAccessible::Role role;
+    bool last = false;  // said the latest announcement of its role
 };
 
 class AnnouncerAccessible : public QAccessibleWidget {
   public:
-    explicit AnnouncerAccessible(Announcer* announcer) : QAccessibleWidget(announcer) {}
-    QAccessible::Role role() const override { return static_cast<Announcer*>(widget())->role; }
+    explicit AnnouncerAccessible(Announcer* announcer)
+        : QAccessibleWidget(announcer, announcer->role) {}
 };
 
 // A page is a nameless filler to Qt, which Orca passes over; as a named page tab, like a page
@@ -223,7 +225,13 @@ void SetUpScreenReader(TForm1* window) {
     for (FieldEdit* field : window->findChildren<FieldEdit*>()) {
         UseOwnInterface<FieldAccessible>(field);
     }
-    UseOwnInterface<AnnouncerAccessible>(new Announcer(window));
+    // Two of each role, taking turns: Orca stays on the one it last spoke until the caret or
+    // the focus moves, and does not speak the object it is on once more. Results are said as a
+    // label, a page's name as a page tab, like the focus going into a page.
+    for (const QAccessible::Role role : {QAccessible::StaticText, QAccessible::PageTab}) {
+        UseOwnInterface<AnnouncerAccessible>(new Announcer(window, role));
+        UseOwnInterface<AnnouncerAccessible>(new Announcer(window, role));
+    }
 
     window->Memo1->setAccessibleName(QStringLiteral("О программе"));
     window->Memo2->setAccessibleName(QStringLiteral("Как пользоваться"));
@@ -250,22 +258,29 @@ void AnnounceResults(TForm1* window) {
 }
 
 void Announce(QWidget* window, const QString& message, QAccessible::Role role) {
-    auto* announcer = window->findChild<Announcer*>(QString(), Qt::FindDirectChildrenOnly);
-    if (announcer == nullptr || !window->isActiveWindow()) return;
+    // Announcer has no meta-object of its own, so findChildren would take it for any QWidget.
+    QList<Announcer*> announcers;
+    for (QObject* child : window->children()) {
+        auto* announcer = dynamic_cast<Announcer*>(child);
+        if (announcer != nullptr && announcer->role == role) announcers << announcer;
+    }
+    if (announcers.size() != 2 || !window->isActiveWindow()) return;
+    Announcer* const announcer = announcers[0]->last ? announcers[1] : announcers[0];
+    announcers[0]->last = false;
+    announcers[1]->last = false;
+    announcer->last = true;
     // The screen reader reads the name when it comes to the event, so the name stays.
     announcer->setAccessibleName(message);
-    announcer->role = role;
     QAccessibleEvent event(announcer, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
 }
 
-QString TotalsText(const TForm1& window) { return Sentences(window, {kInr, kInp}).join(u' '); }
+QString TotalsText(const TForm1& window) { return Sentences(window, {kInr, kInp}).constFirst(); }
 
 QString AllResultsText(const TForm1& window) {
     return Sentences(window,
                      {kInr, kInp, kNpr, kMbr, kBmor, kBmop, kSnds, kNb, kNdsr, kC1r, kC2r, kC3r})
-               .join(QStringLiteral(". ")) +
-           u'.';
+        .join(QStringLiteral("; "));
 }
 
 }  // namespace vomb::ui

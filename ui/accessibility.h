@@ -30,7 +30,8 @@ void Announce(QWidget* window, const QString& message,
 // "Итого налогов 392,00 р., 39,20 %": the totals as the window shows them.
 QString TotalsText(const TForm1& window);
 
-// The twelve results as sentences, the totals first, each with its row caption and unit.
+// The twelve results, the totals first, each with its row caption and unit, parted by ";":
+// "Итого налогов 392,00 р., 39,20 %; НП 240,00 р.; ...".
 QString AllResultsText(const TForm1& window);
 
 }  // namespace vomb::ui
