@@ -141,8 +141,14 @@ say "Alt+П (Alt+G) from a field of page 2" alt+g -- \
 say "Tab to the instructions" Tab -- "Как пользоваться text." "Укажите прибыль."
 
 # All twelve results on demand: the totals fields, two Tabs from the profit field.
-say "all twelve at the totals" Tab Tab Tab -- "Итого налогов, р. read only text." "84423,73 selected." \
-    "Итого налогов 84423,73 р., 35,18 %; НП 57600,00 р.; Местн. бюджет 4800,00 р.; Бюджет муниц. обр. 52800,00 р., 22,00 %; Сумма НДС 27823,73 р.; Налоговая база 154576,27 р.; НДС 26823,73 р.; Часть 1 соц. взноса 0,00 р.; Часть 2 соц. взноса 0,00 р.; Часть 3 соц. взноса 0,00 р."
+all_results="Итого налогов 84423,73 р., 35,18 %; НП 57600,00 р.; Местн. бюджет 4800,00 р.; \
+Бюджет муниц. обр. 52800,00 р., 22,00 %; Сумма НДС 27823,73 р.; Налоговая база 154576,27 р.; \
+НДС 26823,73 р.; Часть 1 соц. взноса 0,00 р.; Часть 2 соц. взноса 0,00 р.; \
+Часть 3 соц. взноса 0,00 р."
+say "all twelve at the totals" Tab Tab Tab -- "Итого налогов, р. read only text." \
+    "84423,73 selected." "$all_results"
+
+say "Where Am I at the totals repeats them" KP_Enter -- "$all_results"
 
 # The error report: a pasted text that is no amount, then Enter.
 say "back to the profit field" shift+Tab shift+Tab -- "Прибыль, р. text." "240000,00 selected."
