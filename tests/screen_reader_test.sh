@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # The typical run as a blind user does it: Orca on the test's own session bus, AT-SPI bus and
 # Xvfb, the real program driven by xdotool, and what Orca says at each step read from its debug
-# output (the words it sends to speech; no speech server runs). A throwaway HOME keeps Orca's,
-# D-Bus's and speech-dispatcher's settings away from the user's own.
+# output (the words it sends to speech; no speech server runs). A throwaway HOME and runtime
+# folder keep Orca's settings and the buses away from the user's own.
 # Usage: screen_reader_test.sh PROGRAM. Exits 77 (skipped) only when Xvfb cannot start.
 set -euo pipefail
 
 program=$1
 # shellcheck source=x11_test_lib.sh
 source "$(dirname "$0")/x11_test_lib.sh"
-command -v orca >/dev/null && command -v dbus-daemon >/dev/null ||
-    { echo "FAIL: orca and dbus-daemon are needed (scripts/setup installs them)"; exit 1; }
+if ! command -v orca >/dev/null || ! command -v dbus-daemon >/dev/null; then
+    echo "FAIL: orca and dbus-daemon are needed (scripts/setup installs them)"
+    exit 1
+fi
 use_xvfb_or_skip
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
@@ -36,7 +38,7 @@ script -qfc "echo \$\$ >'$work/orca.pid'; exec orca --disable speech --disable b
     --debug-file /dev/stdout" "$log" </dev/null >/dev/null 2>&1 &
 pids+=("$!")
 end_orca() {
-    [ -s "$work/orca.pid" ] && kill -KILL "$(cat "$work/orca.pid")" 2>/dev/null
+    if [ -s "$work/orca.pid" ]; then kill -KILL "$(cat "$work/orca.pid")" 2>/dev/null || true; fi
     cleanup
 }
 trap end_orca EXIT
