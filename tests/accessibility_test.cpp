@@ -8,7 +8,6 @@
 #include <QTabWidget>
 #include <QTest>
 
-
 #include "tests/qt_test_support.h"
 #include "ui/Unit1.h"
 #include "ui/accessibility.h"
@@ -41,9 +40,7 @@ class AccessibilityTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() {
-        QApplication::setStyle(QStringLiteral("Fusion"));
-    }
+    void initTestCase() { QApplication::setStyle(QStringLiteral("Fusion")); }
     void init() { form_.Open(); }
     void cleanup() { form_.Close(); }
 
@@ -52,11 +49,16 @@ class AccessibilityTest : public QObject {
     void amountsAreOneRun_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
-        QTest::newRow("input 0,00") << "pribil" << "0,00";
-        QTest::newRow("input 240000,00") << "pribil" << "240000,00";
-        QTest::newRow("rate 18,00") << "nds" << "18,00";
-        QTest::newRow("result -62400,00") << "bmor" << "-62400,00";
-        QTest::newRow("total 35,18") << "inp" << "35,18";
+        QTest::newRow("input 0,00") << "pribil"
+                                    << "0,00";
+        QTest::newRow("input 240000,00") << "pribil"
+                                         << "240000,00";
+        QTest::newRow("rate 18,00") << "nds"
+                                    << "18,00";
+        QTest::newRow("result -62400,00") << "bmor"
+                                          << "-62400,00";
+        QTest::newRow("total 35,18") << "inp"
+                                     << "35,18";
     }
     void amountsAreOneRun() {
         QFETCH(QString, field);
@@ -81,8 +83,7 @@ class AccessibilityTest : public QObject {
         iface->selection(0, &start, &end);
         QCOMPARE(iface->text(start, end), text);
         QCOMPARE(QAccessible::queryAccessibleInterface(edit)->text(QAccessible::Value), text);
-        QCOMPARE(QAccessible::queryAccessibleInterface(edit)->state().readOnly,
-                 edit->isReadOnly());
+        QCOMPARE(QAccessible::queryAccessibleInterface(edit)->state().readOnly, edit->isReadOnly());
     }
 
     void pagesAndHelpTextsHaveNames() {
@@ -103,9 +104,11 @@ class AccessibilityTest : public QObject {
     // Enter in a field: the totals are said, each time, and the twelve
     // results become the description of both total fields.
     void calculationSaysTotals() {
-        const std::pair<vomb::ui::AmountEdit*, const char*> inputs[] = {
-            {form_->pribil, "240000"}, {form_->np, "24"}, {form_->mb, "2"},
-            {form_->nds, "18"},        {form_->vicheti, "1000"}};
+        const std::pair<vomb::ui::AmountEdit*, const char*> inputs[] = {{form_->pribil, "240000"},
+                                                                        {form_->np, "24"},
+                                                                        {form_->mb, "2"},
+                                                                        {form_->nds, "18"},
+                                                                        {form_->vicheti, "1000"}};
         for (const auto& [edit, text] : inputs) edit->Write(QString::fromLatin1(text));
         const QString totals = QStringLiteral("Итого налогов 84423,73 р., 35,18 %");
         QCOMPARE(Announced(*form_.get(), QAccessible::StaticText), QStringList({"", ""}));

@@ -29,7 +29,8 @@ class FieldAccessible : public QAccessibleWidget,
                         public QAccessibleTextInterface,
                         public QAccessibleEditableTextInterface {
   public:
-    explicit FieldAccessible(FieldEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+    explicit FieldAccessible(FieldEdit* edit)
+        : QAccessibleWidget(edit, QAccessible::EditableText) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface) {
@@ -87,7 +88,9 @@ class FieldAccessible : public QAccessibleWidget,
     int cursorPosition() const override { return Edit()->cursorPosition(); }
     void setCursorPosition(int position) override { Edit()->setCursorPosition(position); }
 
-    QString text(int start, int end) const override { return Edit()->text().mid(start, end - start); }
+    QString text(int start, int end) const override {
+        return Edit()->text().mid(start, end - start);
+    }
     int characterCount() const override { return static_cast<int>(Edit()->text().size()); }
 
     QRect characterRect(int offset) const override {
@@ -193,7 +196,9 @@ void UseOwnInterface(QWidget* widget) {
     }
 }
 
-QString Text(std::string_view text) { return QString::fromUtf8(text); }
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text);
+}
 
 // "Caption value unit", with the values of neighbouring fields of one caption joined by commas:
 // "Итого налогов 392,00 р., 39,20 %".
@@ -275,7 +280,9 @@ void Announce(QWidget* window, const QString& message, QAccessible::Role role) {
     QAccessible::updateAccessibility(&event);
 }
 
-QString TotalsText(const TForm1& window) { return Sentences(window, {kInr, kInp}).constFirst(); }
+QString TotalsText(const TForm1& window) {
+    return Sentences(window, {kInr, kInp}).constFirst();
+}
 
 QString AllResultsText(const TForm1& window) {
     return Sentences(window,
