@@ -24,7 +24,7 @@ class Application : public QApplication {
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& error) {
-            vomb::ui::ReportError(QString::fromUtf8(error.what()));
+            vomb::ui::ReportError(Form1, QString::fromUtf8(error.what()));
             return false;
         }
     }
@@ -34,7 +34,7 @@ bool g_form_destroy_ran = false;
 
 void RunFormDestroy() {
     g_form_destroy_ran = true;
-    vomb::ui::Guarded([] { Form1->FormDestroy(); });
+    vomb::ui::Guarded(Form1, [] { Form1->FormDestroy(); });
 }
 
 // When the connection to the X server is lost, Qt ends the process at once with exit(), from
@@ -71,7 +71,7 @@ int main(int argc, char* argv[]) {
     TForm1 form;
     Form1 = &form;
     std::atexit(SaveOnAbruptExit);
-    vomb::ui::Guarded([&form] { form.FormCreate(); });
+    vomb::ui::Guarded(&form, [&form] { form.FormCreate(); });
 
     if (!end_signals.Arrived()) {
         form.show();

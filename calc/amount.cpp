@@ -1,6 +1,7 @@
 #include "calc/amount.h"
 
 #include <array>
+#include <cassert>
 #include <cmath>
 
 #include "calc/errors.h"
@@ -14,7 +15,7 @@ constexpr bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// 10^0 … 10^18, all that a 64-bit count can be scaled by.
+// 10^0 … 10^18, all that a 64-bit count can be scaled by; exact, computed in integers.
 constexpr auto kWholePowersOfTen = [] {
     std::array<std::uint64_t, 19> powers{};
     std::uint64_t p = 1;
@@ -136,9 +137,7 @@ std::optional<Amount> TryTextToAmount(std::string_view text) noexcept {
     if (!ScaleByPowerOfTen(value, magnitude, k > 0)) return std::nullopt;
     if (negative) value = -value;
 
-    Amount result;
-    if (!TryStoreAsAmount(value, result)) return std::nullopt;
-    return result;
+    return TryStoreAsAmount(value);
 }
 
 Amount TextToAmount(std::string_view text) {
@@ -146,7 +145,9 @@ Amount TextToAmount(std::string_view text) {
     throw EConvertError(text);
 }
 
-char* WriteAmountText(Amount amount, int min_decimals, char* out) noexcept {
+char* WriteAmountText(Amount amount, MinDecimals min_decimals, std::span<char> buffer) noexcept {
+    assert(buffer.size() >= kMaxAmountTextLength);
+    char* out = buffer.data();
     const std::int64_t count = amount.count();
     // Through the unsigned magnitude, so that the smallest count is safe to negate.
     const std::uint64_t magnitude =
@@ -164,8 +165,9 @@ char* WriteAmountText(Amount amount, int min_decimals, char* out) noexcept {
     } while (whole != 0);
     while (length > 0) *out++ = digits[--length];
 
+    const int least = min_decimals == MinDecimals::kTwo ? 2 : 0;
     int decimals = 4;
-    while (decimals > min_decimals && fraction % 10 == 0) {
+    while (decimals > least && fraction % 10 == 0) {
         fraction /= 10;
         --decimals;
     }
@@ -182,12 +184,12 @@ char* WriteAmountText(Amount amount, int min_decimals, char* out) noexcept {
 
 std::string AmountToText(Amount amount) {
     char buffer[kMaxAmountTextLength];
-    return std::string(buffer, WriteAmountText(amount, 0, buffer));
+    return std::string(buffer, WriteAmountText(amount, MinDecimals::kNone, buffer));
 }
 
 std::string AmountToDisplayText(Amount amount) {
     char buffer[kMaxAmountTextLength];
-    return std::string(buffer, WriteAmountText(amount, 2, buffer));
+    return std::string(buffer, WriteAmountText(amount, MinDecimals::kTwo, buffer));
 }
 
 Amount RoundToHundredths(Amount amount) noexcept {

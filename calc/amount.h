@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -58,10 +59,16 @@ std::string AmountToDisplayText(Amount amount);
 // Longest text either form can produce: the smallest amount, "-922337203685477,5808".
 inline constexpr std::size_t kMaxAmountTextLength = 21;
 
-// Writes the text of `amount` with at least `min_decimals` (0 or 2) fraction digits to `out`,
-// which must hold kMaxAmountTextLength characters; returns one past the last character written.
-// The allocation-free core of AmountToText and AmountToDisplayText.
-char* WriteAmountText(Amount amount, int min_decimals, char* out) noexcept;
+// The fraction digits WriteAmountText writes at the least.
+enum class MinDecimals {
+    kNone,  // AmountToText: only those a non-zero fraction needs
+    kTwo,   // AmountToDisplayText: two, and more only where the fraction needs them
+};
+
+// Writes the text of `amount` to the start of `buffer`, which must hold kMaxAmountTextLength
+// characters; returns one past the last character written. The allocation-free core of
+// AmountToText and AmountToDisplayText.
+char* WriteAmountText(Amount amount, MinDecimals min_decimals, std::span<char> buffer) noexcept;
 
 // Rounds to the nearest hundredth (a count that is a multiple of 100), ties to the even
 // hundredth, symmetric about zero. Never fails: both range ends round to inside the range.

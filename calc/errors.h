@@ -1,5 +1,5 @@
-// The errors of the amount arithmetic. Each carries the message that the error report shows,
-// in the wording of the original system (English, without a final ".").
+// The errors of the amount arithmetic. Each carries the message that the error report shows: a
+// fixed English wording without a final "." (the report adds one).
 #pragma once
 
 #include <exception>

@@ -20,6 +20,9 @@ Amount StoreExact(ExactSum value) {
     return Amount(static_cast<std::int64_t>(value));
 }
 
+// 100 % as a count.
+constexpr std::int64_t kHundredPercent = 100 * Amount::kCountsPerUnit;
+
 // Percentage steps: the percentage to the nearest count, then to kopecks.
 Amount PercentageStep(Amount rate, Amount amount) {
     return RoundToHundredths(PercentOf(rate, amount));
@@ -64,7 +67,7 @@ TaxResults CalculateTaxes(const InputTexts& texts) {
 
     // VAT contained in what is left: X × nds / (nds + 100 %), the ratio taken on the counts.
     const Extended vat_product = Multiply(ToExtended(after_profit_tax), ToExtended(nds));
-    const Extended vat_divisor = ToExtended(nds) + 1000000;
+    const Extended vat_divisor = ToExtended(nds) + kHundredPercent;
     const Amount snds = QuotientResult(Divide(vat_product, vat_divisor));
 
     const Amount nb = StoreExact(Exact(pribil) - Exact(npr) - Exact(snds));

@@ -13,6 +13,9 @@ namespace vomb {
 
 namespace {
 
+// The three tables of PowerOfTen. Oracle.EveryPowerOfTenAndEveryScale (tests/oracle_test.cpp)
+// proves every entry correctly rounded against MPFR.
+
 // 10^0 … 10^31: exact up to 10^27, correctly rounded above.
 constexpr std::array<Extended, 32> kPow10Small{
     0x8000000000000000p-63L, 0xa000000000000000p-60L, 0xc800000000000000p-57L,
@@ -50,12 +53,16 @@ constexpr std::array<Extended, 10> kPow10Big{
 constexpr Extended kCountLow = -0x1p63L;
 constexpr Extended kCountHighExclusive = 0x1p63L;
 
+// The precision-control field of the x87 control word (bits 8 and 9), which holds one of the
+// three precision values.
+constexpr fpu_control_t kPrecisionControlField = _FPU_SINGLE | _FPU_DOUBLE | _FPU_EXTENDED;
+
 }  // namespace
 
 void InstallArithmeticSettings() noexcept {
     fpu_control_t control;
     _FPU_GETCW(control);
-    control = static_cast<fpu_control_t>((control & ~_FPU_EXTENDED) | _FPU_EXTENDED);
+    control = static_cast<fpu_control_t>((control & ~kPrecisionControlField) | _FPU_EXTENDED);
     _FPU_SETCW(control);
     std::fesetround(FE_TONEAREST);
 }
@@ -76,20 +83,18 @@ Extended Divide(Extended numerator, Extended denominator) {
     return q;
 }
 
-bool TryStoreAsAmount(Extended value, Amount& out) noexcept {
+std::optional<Amount> TryStoreAsAmount(Extended value) noexcept {
     // rint rounds in the current mode, which is always to nearest, ties to even. (nearbyint would
     // also keep the inexact flag clear, at many times the cost; no status flag is ever read here.)
     const Extended rounded = std::rint(value);
     // Written so that a NaN fails the test as well.
-    if (!(rounded >= kCountLow && rounded < kCountHighExclusive)) return false;
-    out = Amount(static_cast<std::int64_t>(rounded));
-    return true;
+    if (!(rounded >= kCountLow && rounded < kCountHighExclusive)) return std::nullopt;
+    return Amount(static_cast<std::int64_t>(rounded));
 }
 
 Amount StoreAsAmount(Extended value) {
-    Amount a;
-    if (!TryStoreAsAmount(value, a)) throw EInvalidOp();
-    return a;
+    if (const std::optional<Amount> a = TryStoreAsAmount(value)) return *a;
+    throw EInvalidOp();
 }
 
 Extended PowerOfTen(unsigned n) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "calc/amount.h"
 
@@ -40,7 +41,7 @@ Extended Divide(Extended numerator, Extended denominator);
 Amount StoreAsAmount(Extended value);
 
 // The same store without an exception: no value where StoreAsAmount would throw.
-bool TryStoreAsAmount(Extended value, Amount& out) noexcept;
+std::optional<Amount> TryStoreAsAmount(Extended value) noexcept;
 
 // 10^n, correctly rounded, for the scaling factors of text conversion: n < 32, n = 32·j for
 // j < 16, or n = 512·q for q < 10. The largest, 10^4608, is the last that fits the format.

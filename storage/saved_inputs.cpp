@@ -16,8 +16,12 @@ namespace {
 
 using Bytes = std::array<std::uint8_t, SavedInputs::kSize>;
 
-// The file slot of each input, in the order of InputAmounts.
-constexpr std::array<std::size_t, 11> kInputSlots = {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11};
+// The file slot of an input: the inputs fill the slots in their order, passing over the
+// reserved one.
+constexpr std::size_t SlotOf(InputField field) {
+    return field < SavedInputs::kReservedSlot ? field : field + 1;
+}
+static_assert(SlotOf(kC3p) == SavedInputs::kSlotCount - 1, "every slot but one holds an input");
 
 // Symbolic links followed before giving up, as the kernel's own limit for path lookup.
 constexpr int kMaxLinkHops = 40;
@@ -29,6 +33,8 @@ constexpr int kTemporaryAttempts = 16;
 class Fd {
   public:
     explicit Fd(int fd) noexcept : fd_(fd) {}
+    // Like every close here, never retried after EINTR: Linux has released the descriptor by
+    // then, and a second close could hit one that another thread has just opened.
     ~Fd() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -243,13 +249,17 @@ std::optional<InputAmounts> LoadSavedInputs(const std::string& data_path,
         return std::nullopt;
     }
     InputAmounts inputs;
-    for (std::size_t i = 0; i < inputs.size(); ++i) inputs[i] = record.Slot(kInputSlots[i]);
+    for (std::size_t i = 0; i < kInputCount; ++i) {
+        inputs[i] = record.Slot(SlotOf(static_cast<InputField>(i)));
+    }
     return inputs;
 }
 
 void StoreSavedInputs(const std::string& data_path, SavedInputs& record,
                       const InputAmounts& inputs) noexcept {
-    for (std::size_t i = 0; i < inputs.size(); ++i) record.SetSlot(kInputSlots[i], inputs[i]);
+    for (std::size_t i = 0; i < kInputCount; ++i) {
+        record.SetSlot(SlotOf(static_cast<InputField>(i)), inputs[i]);
+    }
     try {
         WriteRecord(data_path, record.bytes);
     } catch (...) {

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "calc/amount.h"
+#include "calc/taxes.h"
 
 namespace vomb {
 
-// The eleven inputs in file order, the reserved slot left out:
-// pribil, np, mb, nds, vicheti, scpf, ncpf, esv, c1p, c2p, c3p.
-using InputAmounts = std::array<Amount, 11>;
+// The eleven inputs, indexed by InputField.
+using InputAmounts = std::array<Amount, kInputCount>;
 
 // The record that mirrors the data file byte for byte: twelve slots, each an Amount's 64-bit
 // two's-complement count with the least significant byte first, and nothing before, between or

@@ -151,7 +151,7 @@ class LifecycleTest : public QObject {
         QCOMPARE(form_->vicheti->text(), QStringLiteral("abc,00"));
 
         vomb::test::BoxAnswerer answerer;
-        vomb::ui::Guarded([this] { form_->FormDestroy(); });
+        vomb::ui::Guarded(form_.get(), [this] { form_->FormDestroy(); });
         QCOMPARE(answerer.count, 1);
         QCOMPARE(answerer.text, QStringLiteral("'abc,00' is not a valid floating point value."));
         QCOMPARE(answerer.title, QStringLiteral("lifecycle_test"));

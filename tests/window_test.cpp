@@ -20,6 +20,7 @@
 #include "ui/Unit1.h"
 #include "ui/controls.h"
 #include "ui/field_rules.h"
+#include "ui/report_error.h"
 
 using vomb::ui::AmountEdit;
 using vomb::ui::FieldEdit;

@@ -1,9 +1,11 @@
 #include "tools/batch.h"
 
 #include <array>
+#include <iterator>
 #include <vector>
 
 #include "calc/errors.h"
+#include "calc/fields.h"
 #include "calc/taxes.h"
 
 namespace vomb {
@@ -31,8 +33,9 @@ bool CalculateBatchLine(std::string_view line, std::string& out) {
         if (tab == std::string_view::npos) break;
         start = tab + 1;
     }
-    if (fields != kInputCount) {
-        AppendError(out, "expected 11 tab-separated input texts, found " + std::to_string(fields));
+    if (fields != kInputFields.size()) {
+        AppendError(out, "expected " + std::to_string(kInputFields.size()) +
+                             " tab-separated input texts, found " + std::to_string(fields));
         return false;
     }
 
@@ -46,7 +49,7 @@ bool CalculateBatchLine(std::string_view line, std::string& out) {
     char buffer[kResultCount * (kMaxAmountTextLength + 1)];
     char* end = buffer;
     for (const Amount result : results) {
-        end = WriteAmountText(result, 2, end);
+        end = WriteAmountText(result, MinDecimals::kTwo, {end, std::end(buffer)});
         *end++ = '\t';
     }
     end[-1] = '\n';

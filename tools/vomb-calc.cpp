@@ -2,6 +2,7 @@
 //
 //   vomb-calc --batch            cases on standard input, one per line (see --help)
 //   vomb-calc name=value ...     one case, printed as a table with the window's captions
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,18 +16,32 @@
 
 namespace {
 
-using namespace vomb;
-
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-constexpr std::string_view kHelp =
+// The names of `fields` in their order, separated by spaces.
+template <std::size_t kCount>
+std::string Names(const std::array<vomb::FieldInfo, kCount>& fields) {
+    std::string names;
+    for (const vomb::FieldInfo& field : fields) {
+        if (!names.empty()) names += ' ';
+        names += field.name;
+    }
+    return names;
+}
+
+// The usage text, around the names of the inputs and of the results.
+constexpr std::string_view kHelpHead =
     "Usage:\n"
     "  vomb-calc --batch\n"
     "      Reads cases from standard input, one per line: the eleven input texts separated by\n"
-    "      tabs, in the order pribil np mb nds vicheti scpf ncpf esv c1p c2p c3p. Writes one line\n"
+    "      tabs, in the order ";
+constexpr std::string_view kHelpMiddle =
+    ". Writes one line\n"
     "      per case: the twelve results separated by tabs, in the order\n"
-    "      npr mbr bmor bmop snds nb ndsr inr inp c1r c2r c3r, or \"error\", a tab and the\n"
+    "      ";
+constexpr std::string_view kHelpTail =
+    ", or \"error\", a tab and the\n"
     "      message. Texts are read as they stand, with the decimal comma (1000000,00).\n"
     "      Exit status 0 when every case was calculated, 1 when any failed.\n"
     "  vomb-calc name=value ...\n"
@@ -39,6 +54,13 @@ constexpr std::string_view kHelp =
     "nds VAT rate (%), vicheti VAT deductions, scpf and ncpf insurance and funded pension\n"
     "payments, esv unified social contribution (roubles), c1p c2p c3p its split weights (%).\n";
 
+std::string HelpText() {
+    std::string help(kHelpHead);
+    help.append(Names(vomb::kInputFields)).append(kHelpMiddle);
+    help.append(Names(vomb::kResultFields)).append(kHelpTail);
+    return help;
+}
+
 // Display width of a UTF-8 text: one column per code point.
 std::size_t Columns(std::string_view text) {
     std::size_t columns = 0;
@@ -46,7 +68,7 @@ std::size_t Columns(std::string_view text) {
     return columns;
 }
 
-void PrintRow(const FieldInfo& field, std::string_view value) {
+void PrintRow(const vomb::FieldInfo& field, std::string_view value) {
     constexpr std::size_t kCaptionColumns = 21;
     constexpr std::size_t kValueColumns = 21;
     std::string row(field.caption);
@@ -57,16 +79,16 @@ void PrintRow(const FieldInfo& field, std::string_view value) {
 }
 
 int CalculateOneCase(int argc, char** argv) {
-    std::array<std::string, kInputCount> values;
+    std::array<std::string, vomb::kInputCount> values;
     values.fill("0,00");
-    std::array<bool, kInputCount> given{};
+    std::array<bool, vomb::kInputCount> given{};
     for (int a = 1; a < argc; ++a) {
         const std::string_view arg = argv[a];
         const std::size_t eq = arg.find('=');
         const std::string_view name = arg.substr(0, eq);
         std::size_t field = 0;
-        while (field < kInputCount && kInputFields[field].name != name) ++field;
-        if (eq == std::string_view::npos || field == kInputCount) {
+        while (field < vomb::kInputCount && vomb::kInputFields[field].name != name) ++field;
+        if (eq == std::string_view::npos || field == vomb::kInputCount) {
             std::fprintf(stderr, "vomb-calc: unknown argument '%s' (see vomb-calc --help)\n",
                          argv[a]);
             return kExitUsage;
@@ -78,30 +100,30 @@ int CalculateOneCase(int argc, char** argv) {
         }
         given[field] = true;
         values[field] = arg.substr(eq + 1);
-        if (!TryTextToAmount(values[field])) {
+        if (!vomb::TryTextToAmount(values[field])) {
             std::fprintf(stderr, "vomb-calc: %.*s: '%s' is not an amount (write 1234,56)\n",
                          static_cast<int>(name.size()), name.data(), values[field].c_str());
             return kExitUsage;
         }
     }
 
-    InputTexts texts;
-    for (std::size_t i = 0; i < kInputCount; ++i) texts[i] = values[i];
-    TaxResults results;
+    vomb::InputTexts texts;
+    for (std::size_t i = 0; i < vomb::kInputCount; ++i) texts[i] = values[i];
+    vomb::TaxResults results;
     try {
-        results = CalculateTaxes(texts);
-    } catch (const Exception& e) {
+        results = vomb::CalculateTaxes(texts);
+    } catch (const vomb::Exception& e) {
         std::fprintf(stderr, "vomb-calc: %s\n", e.Message().c_str());
         return kExitFailed;
     }
 
     std::puts("Исходные данные");
-    for (std::size_t i = 0; i < kInputCount; ++i) {
-        PrintRow(kInputFields[i], AmountToDisplayText(TextToAmount(texts[i])));
+    for (std::size_t i = 0; i < vomb::kInputCount; ++i) {
+        PrintRow(vomb::kInputFields[i], vomb::AmountToDisplayText(vomb::TextToAmount(texts[i])));
     }
     std::puts("\nРезультаты");
-    for (std::size_t i = 0; i < kResultCount; ++i) {
-        PrintRow(kResultFields[i], AmountToDisplayText(results[i]));
+    for (std::size_t i = 0; i < vomb::kResultCount; ++i) {
+        PrintRow(vomb::kResultFields[i], vomb::AmountToDisplayText(results[i]));
     }
     return 0;
 }
@@ -111,7 +133,8 @@ int CalculateOneCase(int argc, char** argv) {
 int main(int argc, char** argv) {
     vomb::InstallArithmeticSettings();
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
+        const std::string help = HelpText();
+        std::fwrite(help.data(), 1, help.size(), stdout);
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--batch") == 0) {

@@ -1,10 +1,12 @@
 #include "ui/Unit1.h"
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -43,9 +45,8 @@ using vomb::ui::ScaleLength;
 namespace {
 
 // The layout is drawn for 120 dpi and a font whose text height there is 16 pixels. DejaVu Sans
-// Condensed at 14 pixels has exactly that height (ascent 13, descent 3), shows Cyrillic, and its
-// widths come within a pixel or two of the layout's label widths; plain DejaVu Sans is about a
-// tenth wider and would wrap the help text past the bottom of its box.
+// Condensed at 14 pixels has exactly that height (ascent 13, descent 3) and shows Cyrillic; plain
+// DejaVu Sans is about a tenth wider and would wrap the help text past the bottom of its box.
 constexpr int kDesignDpi = 120;
 constexpr int kDesignTextHeight = 16;
 constexpr int kDesignFontPixels = 14;
@@ -54,8 +55,6 @@ const char* const kFontFamily = "DejaVu Sans Condensed";
 constexpr int kMargin = 4;  // blank border between the window frame and the client area
 constexpr int kClientWidth = 433;
 constexpr int kClientHeight = 328;
-constexpr int kEditWidth = 89;
-constexpr int kEditHeight = 24;
 constexpr int kTabPadding = 14;  // vertical padding of the tab row's tabs
 constexpr int kRateLimit = 6;
 constexpr int kMoneyLimit = 50;
@@ -75,9 +74,25 @@ void UseButtonFace(QWidget* control) {
     control->setPalette(palette);
 }
 
-QPlainTextEdit* MakeMemo(QWidget* parent, const char* name, const QStringList& lines) {
+QLabel* MakeLabel(QWidget* parent, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+FieldEdit* MakeResult(QWidget* parent, vomb::ResultField field) {
+    auto* edit = new FieldEdit(parent);
+    edit->setAccessibleName(AccessibleName(vomb::kResultFields[field]));
+    edit->setText(QStringLiteral("0,00"));
+    edit->setReadOnly(true);
+    // Reached by a click; SetUpKeyboard makes the two totals tab stops again.
+    edit->setFocusPolicy(Qt::ClickFocus);
+    UseButtonFace(edit);
+    return edit;
+}
+
+QPlainTextEdit* MakeMemo(QWidget* parent, const QString& text) {
     auto* memo = new QPlainTextEdit(parent);
-    memo->setObjectName(QString::fromLatin1(name));
     memo->setFrameShape(QFrame::NoFrame);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -87,11 +102,232 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const char* name, const QStringList& l
     // longest help line.
     memo->document()->setDocumentMargin(2);
     UseButtonFace(memo);
-    memo->setPlainText(lines.join(u'\n'));
+    memo->setPlainText(text);
     return memo;
 }
 
 }  // namespace
+
+namespace vomb::ui {
+namespace {
+
+// The member of TForm1 that holds a control.
+template <class Control>
+using MemberFor = Control* TForm1::*;
+
+// The member a layout row fills: its type says what kind of control the row makes.
+using Member = std::variant<MemberFor<QLabel>, MemberFor<AmountEdit>, MemberFor<FieldEdit>,
+                            MemberFor<QPushButton>, MemberFor<QTabWidget>, MemberFor<QWidget>,
+                            MemberFor<Bevel>, MemberFor<QPlainTextEdit>>;
+
+// What a control is made in: the window, the tab widget (as one of its pages), or a page.
+enum class Parent { kWindow, kTabs, kPage1, kPage2, kPage3 };
+using enum Parent;
+
+// Where a control's text comes from: a field of the field table (a label shows its caption, an
+// edit is that field), or a text of the control's own.
+struct Source {
+    enum Kind { kNone, kInputField, kResultField, kText } kind = kNone;
+    std::size_t field = 0;
+    std::string_view text;
+};
+constexpr Source Field(InputField field) {
+    return {Source::kInputField, field, {}};
+}
+constexpr Source Field(ResultField field) {
+    return {Source::kResultField, field, {}};
+}
+constexpr Source Text(std::string_view text) {
+    return {Source::kText, 0, text};
+}
+constexpr Source kNoText{};
+
+// In design pixels, like every position; a page's size is its tab widget's to give.
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+constexpr int kFit = 0;  // a label's width: as wide as its text
+constexpr Size kLabelSize{kFit, kDesignTextHeight};
+constexpr Size kEditSize{89, 24};
+
+struct LayoutRow {
+    Member member;
+    std::string_view name;  // the object name: the member's own
+    Parent parent;
+    Source text;
+    int left;
+    int top;
+    Size size;
+};
+
+constexpr std::string_view kAboutText =
+    "vomb 1.0\n"
+    "Расчёт налогов индивидуального предпринимателя\n"
+    "Авторы: команда разработчиков vomb\n"
+    "Сайт: https://vomb.example.org";
+
+constexpr std::string_view kHelpText =
+    "Укажите прибыль.\n"
+    "Заполните процентные ставки НП и НДС. Укажите при \n"
+    "необходимости вычеты.\n"
+    "Заполните при необходимости отчисления в пенсионный \n"
+    "фонд и процентную разбивку единого социального налога.\n"
+    "Нажмите кнопку \"Расчёт\".";
+
+// The window's layout: one row per control, in the order the window makes them, which is the
+// order TForm1 declares them in. A page comes before the controls on it.
+// clang-format off
+constexpr LayoutRow kLayout[] = {
+    // member               object name     made in  text                 left top  size
+    {&TForm1::Label1,       "Label1",       kWindow, Field(kPribil),      9,   0,   kLabelSize},
+    {&TForm1::pribil,       "pribil",       kWindow, Field(kPribil),      81,  0,   kEditSize},
+    {&TForm1::Label3,       "Label3",       kWindow, Text(kRoubles),      177, 0,   kLabelSize},
+    {&TForm1::Label12,      "Label12",      kWindow, Field(kInr),         9,   304, kLabelSize},
+    {&TForm1::BitBtn1,      "BitBtn1",      kWindow, Text("&Расчёт"),     305, 0,   {89, 25}},
+    {&TForm1::inr,          "inr",          kWindow, Field(kInr),         305, 304, kEditSize},
+    {&TForm1::Label22,      "Label22",      kWindow, Text(kRoubles),      401, 304, kLabelSize},
+    {&TForm1::inp,          "inp",          kWindow, Field(kInp),         169, 304, kEditSize},
+    {&TForm1::Label23,      "Label23",      kWindow, Text(kPercent),      265, 304, kLabelSize},
+    {&TForm1::PageControl1, "PageControl1", kWindow, kNoText,             0,   32,  {433, 265}},
+    {&TForm1::TabSheet1,    "TabSheet1",    kTabs,   Text("&НП и НДС"),   0,   0,   {}},
+    {&TForm1::TabSheet2,    "TabSheet2",    kTabs,   Text("Пенс. &фонд"), 0,   0,   {}},
+    {&TForm1::Label2,       "Label2",       kPage1,  Field(kNp),          9,   8,   kLabelSize},
+    {&TForm1::np,           "np",           kPage1,  Field(kNp),          81,  8,   kEditSize},
+    {&TForm1::Label4,       "Label4",       kPage1,  Text(kPercent),      177, 8,   kLabelSize},
+    {&TForm1::npr,          "npr",          kPage1,  Field(kNpr),         305, 8,   kEditSize},
+    {&TForm1::Label9,       "Label9",       kPage1,  Text(kRoubles),      401, 8,   kLabelSize},
+    {&TForm1::Label10,      "Label10",      kPage1,  Text(kRoubles),      401, 40,  kLabelSize},
+    {&TForm1::mbr,          "mbr",          kPage1,  Field(kMbr),         305, 40,  kEditSize},
+    {&TForm1::Label6,       "Label6",       kPage1,  Text(kPercent),      265, 40,  kLabelSize},
+    {&TForm1::mb,           "mb",           kPage1,  Field(kMb),          169, 40,  kEditSize},
+    {&TForm1::Label5,       "Label5",       kPage1,  Field(kMb),          9,   40,  kLabelSize},
+    {&TForm1::Label8,       "Label8",       kPage1,  Field(kBmop),        9,   72,  kLabelSize},
+    {&TForm1::bmor,         "bmor",         kPage1,  Field(kBmor),        305, 72,  kEditSize},
+    {&TForm1::Label11,      "Label11",      kPage1,  Text(kRoubles),      401, 72,  kLabelSize},
+    {&TForm1::ndsr,         "ndsr",         kPage1,  Field(kNdsr),        305, 112, kEditSize},
+    {&TForm1::Label19,      "Label19",      kPage1,  Text(kRoubles),      401, 112, kLabelSize},
+    {&TForm1::nds,          "nds",          kPage1,  Field(kNds),         81,  112, kEditSize},
+    {&TForm1::Label14,      "Label14",      kPage1,  Text(kPercent),      177, 112, kLabelSize},
+    {&TForm1::Label13,      "Label13",      kPage1,  Field(kNds),         9,   112, kLabelSize},
+    {&TForm1::Label15,      "Label15",      kPage1,  Field(kNb),          9,   144, kLabelSize},
+    {&TForm1::nb,           "nb",           kPage1,  Field(kNb),          169, 144, kEditSize},
+    {&TForm1::Label16,      "Label16",      kPage1,  Text(kRoubles),      265, 144, kLabelSize},
+    {&TForm1::Label17,      "Label17",      kPage1,  Text(kRoubles),      265, 176, kLabelSize},
+    {&TForm1::snds,         "snds",         kPage1,  Field(kSnds),        169, 176, kEditSize},
+    {&TForm1::Label18,      "Label18",      kPage1,  Field(kSnds),        9,   176, kLabelSize},
+    {&TForm1::Label20,      "Label20",      kPage1,  Field(kVicheti),     9,   208, kLabelSize},
+    {&TForm1::vicheti,      "vicheti",      kPage1,  Field(kVicheti),     169, 208, kEditSize},
+    {&TForm1::Label21,      "Label21",      kPage1,  Text(kRoubles),      265, 208, kLabelSize},
+    {&TForm1::Bevel2,       "Bevel2",       kPage1,  kNoText,             1,   104, {409, 9}},
+    {&TForm1::Label7,       "Label7",       kPage2,  Field(kScpf),        8,   8,   kLabelSize},
+    {&TForm1::scpf,         "scpf",         kPage2,  Field(kScpf),        169, 8,   kEditSize},
+    {&TForm1::Label24,      "Label24",      kPage2,  Text(kRoubles),      265, 8,   kLabelSize},
+    {&TForm1::Label25,      "Label25",      kPage2,  Field(kNcpf),        8,   40,  kLabelSize},
+    {&TForm1::ncpf,         "ncpf",         kPage2,  Field(kNcpf),        169, 40,  kEditSize},
+    {&TForm1::Label26,      "Label26",      kPage2,  Text(kRoubles),      265, 40,  kLabelSize},
+    {&TForm1::Label27,      "Label27",      kPage2,  Text(kRoubles),      265, 72,  kLabelSize},
+    {&TForm1::esv,          "esv",          kPage2,  Field(kEsv),         169, 72,  kEditSize},
+    {&TForm1::Label28,      "Label28",      kPage2,  Field(kEsv),         8,   72,  kLabelSize},
+    {&TForm1::Label29,      "Label29",      kPage2,  Field(kC1p),         9,   104, kLabelSize},
+    {&TForm1::c1p,          "c1p",          kPage2,  Field(kC1p),         169, 104, kEditSize},
+    {&TForm1::Label30,      "Label30",      kPage2,  Text(kPercent),      265, 104, kLabelSize},
+    {&TForm1::Label31,      "Label31",      kPage2,  Field(kC2p),         9,   136, kLabelSize},
+    {&TForm1::c2p,          "c2p",          kPage2,  Field(kC2p),         169, 136, kEditSize},
+    {&TForm1::Label32,      "Label32",      kPage2,  Text(kPercent),      265, 136, kLabelSize},
+    {&TForm1::Label33,      "Label33",      kPage2,  Field(kC3p),         9,   168, kLabelSize},
+    {&TForm1::c1r,          "c1r",          kPage2,  Field(kC1r),         305, 104, kEditSize},
+    {&TForm1::Label35,      "Label35",      kPage2,  Text(kRoubles),      401, 104, kLabelSize},
+    {&TForm1::c2r,          "c2r",          kPage2,  Field(kC2r),         305, 136, kEditSize},
+    {&TForm1::Label36,      "Label36",      kPage2,  Text(kRoubles),      401, 136, kLabelSize},
+    {&TForm1::c3r,          "c3r",          kPage2,  Field(kC3r),         305, 168, kEditSize},
+    {&TForm1::Label37,      "Label37",      kPage2,  Text(kRoubles),      398, 168, kLabelSize},
+    {&TForm1::c3p,          "c3p",          kPage2,  Field(kC3p),         169, 168, kEditSize},
+    {&TForm1::Label34,      "Label34",      kPage2,  Text(kPercent),      265, 168, kLabelSize},
+    {&TForm1::bmop,         "bmop",         kPage1,  Field(kBmop),        169, 72,  kEditSize},
+    {&TForm1::Label38,      "Label38",      kPage1,  Text(kPercent),      265, 72,  kLabelSize},
+    {&TForm1::TabSheet3,    "TabSheet3",    kTabs,   Text("&Помощь"),     0,   0,   {}},
+    {&TForm1::Memo1,        "Memo1",        kPage3,  Text(kAboutText),        8,   8,   {409, 81}},
+    {&TForm1::Bevel1,       "Bevel1",       kPage3,  kNoText,             1,   104, {409, 9}},
+    {&TForm1::Memo2,        "Memo2",        kPage3,  Text(kHelpText),         8,   112, {409, 113}},
+};
+// clang-format on
+
+// Each field of the field table has exactly one edit, of its kind and under its name.
+template <class Edit, std::size_t kCount>
+constexpr bool EachFieldOnce(Source::Kind kind, const std::array<FieldInfo, kCount>& fields) {
+    std::array<int, kCount> edits{};
+    for (const LayoutRow& row : kLayout) {
+        if (!std::holds_alternative<MemberFor<Edit>>(row.member)) continue;
+        if (row.text.kind != kind || row.text.field >= kCount ||
+            fields[row.text.field].name != row.name) {
+            return false;
+        }
+        ++edits[row.text.field];
+    }
+    return std::all_of(edits.begin(), edits.end(), [](int count) { return count == 1; });
+}
+static_assert(EachFieldOnce<AmountEdit>(Source::kInputField, kInputFields));
+static_assert(EachFieldOnce<FieldEdit>(Source::kResultField, kResultFields));
+
+// The window's edits of one kind, in the order of their fields.
+template <class Edit, std::size_t kCount>
+std::array<Edit*, kCount> EditsInFieldOrder(const TForm1& form) {
+    std::array<Edit*, kCount> edits{};
+    for (const LayoutRow& row : kLayout) {
+        if (const auto* member = std::get_if<MemberFor<Edit>>(&row.member)) {
+            edits[row.text.field] = form.**member;
+        }
+    }
+    return edits;
+}
+
+QString TextOf(const Source& text) {
+    switch (text.kind) {
+        case Source::kInputField:
+            return Utf8(kInputFields[text.field].caption);
+        case Source::kResultField:
+            return Utf8(kResultFields[text.field].caption);
+        case Source::kText:
+            return Utf8(text.text);
+        case Source::kNone:
+            break;
+    }
+    return QString();
+}
+
+// The control that a row's control is made in; made by an earlier row.
+QWidget* ParentWidget(TForm1& form, Parent parent) {
+    switch (parent) {
+        case kWindow:
+            return &form;
+        case kTabs:
+            return form.PageControl1;
+        case kPage1:
+            return form.TabSheet1;
+        case kPage2:
+            return form.TabSheet2;
+        case kPage3:
+            return form.TabSheet3;
+    }
+    return &form;
+}
+
+// One callable made of several lambdas, for std::visit.
+template <class... Lambdas>
+struct Overloaded : Lambdas... {
+    using Lambdas::operator()...;
+};
+template <class... Lambdas>
+Overloaded(Lambdas...) -> Overloaded<Lambdas...>;  // clang 14 deduces no aggregate by itself
+
+}  // namespace
+}  // namespace vomb::ui
+
+using vomb::ui::Bevel;
+using vomb::ui::kLayout;
+using vomb::ui::LayoutRow;
+using vomb::ui::MemberFor;
 
 TForm1::TForm1(QString program_path, QWidget* parent)
     : QWidget(parent,
@@ -136,163 +372,77 @@ void TForm1::Place(QWidget* control, int left, int top, int width, int height) c
                          Scaled(height));
 }
 
-QLabel* TForm1::MakeLabel(QWidget* parent, const char* name, const QString& text, int left,
-                          int top) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    // Labels are as wide as their text, which in this font can differ from the layout's figures
-    // by a pixel or two; every one still ends well before the next control of its row.
-    Place(label, left, top, 0, kDesignTextHeight);
-    label->resize(label->sizeHint().width(), label->height());
-    return label;
-}
-
-AmountEdit* TForm1::MakeInput(QWidget* parent, vomb::InputField field, int left, int top) {
+AmountEdit* TForm1::MakeInput(QWidget* parent, vomb::InputField field) {
     const vomb::FieldInfo& info = vomb::kInputFields[field];
     const int limit = info.unit == vomb::kPercent ? kRateLimit : kMoneyLimit;
     auto* edit = new AmountEdit(limit, parent);
-    edit->setObjectName(Utf8(info.name));
     edit->setAccessibleName(AccessibleName(info));
-    Place(edit, left, top, kEditWidth, kEditHeight);
     connect(edit, &AmountEdit::textChanged, this, [this, edit] { pribilChange(edit); });
     connect(edit, &AmountEdit::enterPressed, this, &TForm1::pribilKeyPress);
     return edit;
 }
 
-FieldEdit* TForm1::MakeResult(QWidget* parent, vomb::ResultField field, int left, int top) {
-    const vomb::FieldInfo& info = vomb::kResultFields[field];
-    auto* edit = new FieldEdit(parent);
-    edit->setObjectName(Utf8(info.name));
-    edit->setAccessibleName(AccessibleName(info));
-    edit->setText(QStringLiteral("0,00"));
-    edit->setReadOnly(true);
-    // Reached by a click; inr and inp are made tab stops again below.
-    edit->setFocusPolicy(Qt::ClickFocus);
-    UseButtonFace(edit);
-    Place(edit, left, top, kEditWidth, kEditHeight);
-    return edit;
-}
-
 void TForm1::BuildLayout() {
-    const QString roubles = Utf8(vomb::kRoubles);
-    const QString percent = Utf8(vomb::kPercent);
-    // Row captions come from the same table that names the fields for screen readers.
-    const auto caption = [](const vomb::FieldInfo& info) { return Utf8(info.caption); };
-
-    Label1 = MakeLabel(this, "Label1", caption(vomb::kInputFields[vomb::kPribil]), 9, 0);
-    pribil = MakeInput(this, vomb::kPribil, 81, 0);
-    Label3 = MakeLabel(this, "Label3", roubles, 177, 0);
-    Label12 = MakeLabel(this, "Label12", caption(vomb::kResultFields[vomb::kInr]), 9, 304);
-    BitBtn1 = new QPushButton(QStringLiteral("&Расчёт"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    // Outside a dialog a push button ignores Enter unless it is an auto-default button.
-    BitBtn1->setAutoDefault(true);
-    Place(BitBtn1, 305, 0, 89, 25);
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
-    inr = MakeResult(this, vomb::kInr, 305, 304);
-    inr->setFocusPolicy(Qt::StrongFocus);
-    Label22 = MakeLabel(this, "Label22", roubles, 401, 304);
-    inp = MakeResult(this, vomb::kInp, 169, 304);
-    inp->setFocusPolicy(Qt::StrongFocus);
-    Label23 = MakeLabel(this, "Label23", percent, 265, 304);
-
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    Place(PageControl1, 0, 32, 433, 265);
-    auto* tabRowStyle = new vomb::ui::TabRowStyle(Scaled(kTabPadding));
-    tabRowStyle->setParent(PageControl1->tabBar());
-    PageControl1->tabBar()->setStyle(tabRowStyle);
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    PageControl1->addTab(TabSheet1, QStringLiteral("&НП и НДС"));
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Пенс. &фонд"));
-
-    Label2 = MakeLabel(TabSheet1, "Label2", caption(vomb::kInputFields[vomb::kNp]), 9, 8);
-    np = MakeInput(TabSheet1, vomb::kNp, 81, 8);
-    Label4 = MakeLabel(TabSheet1, "Label4", percent, 177, 8);
-    npr = MakeResult(TabSheet1, vomb::kNpr, 305, 8);
-    Label9 = MakeLabel(TabSheet1, "Label9", roubles, 401, 8);
-    Label10 = MakeLabel(TabSheet1, "Label10", roubles, 401, 40);
-    mbr = MakeResult(TabSheet1, vomb::kMbr, 305, 40);
-    Label6 = MakeLabel(TabSheet1, "Label6", percent, 265, 40);
-    mb = MakeInput(TabSheet1, vomb::kMb, 169, 40);
-    Label5 = MakeLabel(TabSheet1, "Label5", caption(vomb::kInputFields[vomb::kMb]), 9, 40);
-    Label8 = MakeLabel(TabSheet1, "Label8", caption(vomb::kResultFields[vomb::kBmop]), 9, 72);
-    bmor = MakeResult(TabSheet1, vomb::kBmor, 305, 72);
-    Label11 = MakeLabel(TabSheet1, "Label11", roubles, 401, 72);
-    ndsr = MakeResult(TabSheet1, vomb::kNdsr, 305, 112);
-    Label19 = MakeLabel(TabSheet1, "Label19", roubles, 401, 112);
-    nds = MakeInput(TabSheet1, vomb::kNds, 81, 112);
-    Label14 = MakeLabel(TabSheet1, "Label14", percent, 177, 112);
-    Label13 = MakeLabel(TabSheet1, "Label13", caption(vomb::kInputFields[vomb::kNds]), 9, 112);
-    Label15 = MakeLabel(TabSheet1, "Label15", caption(vomb::kResultFields[vomb::kNb]), 9, 144);
-    nb = MakeResult(TabSheet1, vomb::kNb, 169, 144);
-    Label16 = MakeLabel(TabSheet1, "Label16", roubles, 265, 144);
-    Label17 = MakeLabel(TabSheet1, "Label17", roubles, 265, 176);
-    snds = MakeResult(TabSheet1, vomb::kSnds, 169, 176);
-    Label18 = MakeLabel(TabSheet1, "Label18", caption(vomb::kResultFields[vomb::kSnds]), 9, 176);
-    Label20 = MakeLabel(TabSheet1, "Label20", caption(vomb::kInputFields[vomb::kVicheti]), 9, 208);
-    vicheti = MakeInput(TabSheet1, vomb::kVicheti, 169, 208);
-    Label21 = MakeLabel(TabSheet1, "Label21", roubles, 265, 208);
-    Bevel2 = new vomb::ui::Bevel(TabSheet1);
-    Bevel2->setObjectName(QStringLiteral("Bevel2"));
-    Place(Bevel2, 1, 104, 409, 9);
-
-    Label7 = MakeLabel(TabSheet2, "Label7", caption(vomb::kInputFields[vomb::kScpf]), 8, 8);
-    scpf = MakeInput(TabSheet2, vomb::kScpf, 169, 8);
-    Label24 = MakeLabel(TabSheet2, "Label24", roubles, 265, 8);
-    Label25 = MakeLabel(TabSheet2, "Label25", caption(vomb::kInputFields[vomb::kNcpf]), 8, 40);
-    ncpf = MakeInput(TabSheet2, vomb::kNcpf, 169, 40);
-    Label26 = MakeLabel(TabSheet2, "Label26", roubles, 265, 40);
-    Label27 = MakeLabel(TabSheet2, "Label27", roubles, 265, 72);
-    esv = MakeInput(TabSheet2, vomb::kEsv, 169, 72);
-    Label28 = MakeLabel(TabSheet2, "Label28", caption(vomb::kInputFields[vomb::kEsv]), 8, 72);
-    Label29 = MakeLabel(TabSheet2, "Label29", caption(vomb::kInputFields[vomb::kC1p]), 9, 104);
-    c1p = MakeInput(TabSheet2, vomb::kC1p, 169, 104);
-    Label30 = MakeLabel(TabSheet2, "Label30", percent, 265, 104);
-    Label31 = MakeLabel(TabSheet2, "Label31", caption(vomb::kInputFields[vomb::kC2p]), 9, 136);
-    c2p = MakeInput(TabSheet2, vomb::kC2p, 169, 136);
-    Label32 = MakeLabel(TabSheet2, "Label32", percent, 265, 136);
-    Label33 = MakeLabel(TabSheet2, "Label33", caption(vomb::kInputFields[vomb::kC3p]), 9, 168);
-    c1r = MakeResult(TabSheet2, vomb::kC1r, 305, 104);
-    Label35 = MakeLabel(TabSheet2, "Label35", roubles, 401, 104);
-    c2r = MakeResult(TabSheet2, vomb::kC2r, 305, 136);
-    Label36 = MakeLabel(TabSheet2, "Label36", roubles, 401, 136);
-    c3r = MakeResult(TabSheet2, vomb::kC3r, 305, 168);
-    Label37 = MakeLabel(TabSheet2, "Label37", roubles, 398, 168);
-    c3p = MakeInput(TabSheet2, vomb::kC3p, 169, 168);
-    Label34 = MakeLabel(TabSheet2, "Label34", percent, 265, 168);
-    bmop = MakeResult(TabSheet1, vomb::kBmop, 169, 72);
-    Label38 = MakeLabel(TabSheet1, "Label38", percent, 265, 72);
-
-    TabSheet3 = new QWidget;
-    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-    PageControl1->addTab(TabSheet3, QStringLiteral("&Помощь"));
-    Memo1 = MakeMemo(TabSheet3, "Memo1",
-                     {QStringLiteral("vomb 1.0"),
-                      QStringLiteral("Расчёт налогов индивидуального предпринимателя"),
-                      QStringLiteral("Авторы: команда разработчиков vomb"),
-                      QStringLiteral("Сайт: https://vomb.example.org")});
-    Place(Memo1, 8, 8, 409, 81);
-    Bevel1 = new vomb::ui::Bevel(TabSheet3);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Place(Bevel1, 1, 104, 409, 9);
-    Memo2 = MakeMemo(TabSheet3, "Memo2",
-                     {QStringLiteral("Укажите прибыль."),
-                      QStringLiteral("Заполните процентные ставки НП и НДС. Укажите при "),
-                      QStringLiteral("необходимости вычеты."),
-                      QStringLiteral("Заполните при необходимости отчисления в пенсионный "),
-                      QStringLiteral("фонд и процентную разбивку единого социального налога."),
-                      QStringLiteral("Нажмите кнопку \"Расчёт\".")});
-    Place(Memo2, 8, 112, 409, 113);
-
+    for (const LayoutRow& row : kLayout) {
+        QWidget* const parent = vomb::ui::ParentWidget(*this, row.parent);
+        const QString text = vomb::ui::TextOf(row.text);
+        QWidget* const control = std::visit(
+            vomb::ui::Overloaded{
+                [&](MemberFor<QLabel> member) -> QWidget* {
+                    return this->*member = MakeLabel(parent, text);
+                },
+                [&](MemberFor<AmountEdit> member) -> QWidget* {
+                    return this->*member =
+                               MakeInput(parent, static_cast<vomb::InputField>(row.text.field));
+                },
+                [&](MemberFor<FieldEdit> member) -> QWidget* {
+                    return this->*member =
+                               MakeResult(parent, static_cast<vomb::ResultField>(row.text.field));
+                },
+                [&](MemberFor<QPushButton> member) -> QWidget* {
+                    auto* button = new QPushButton(text, parent);
+                    // Outside a dialog a push button ignores Enter unless it is an auto-default
+                    // button.
+                    button->setAutoDefault(true);
+                    connect(button, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+                    return this->*member = button;
+                },
+                [&](MemberFor<QTabWidget> member) -> QWidget* {
+                    auto* tabs = new QTabWidget(parent);
+                    auto* tab_row_style = new vomb::ui::TabRowStyle(Scaled(kTabPadding));
+                    tab_row_style->setParent(tabs->tabBar());
+                    tabs->tabBar()->setStyle(tab_row_style);
+                    return this->*member = tabs;
+                },
+                [&](MemberFor<QWidget> member) -> QWidget* {
+                    auto* page = new QWidget;
+                    PageControl1->addTab(page, text);
+                    return this->*member = page;
+                },
+                [&](MemberFor<Bevel> member) -> QWidget* {
+                    return this->*member = new Bevel(parent);
+                },
+                [&](MemberFor<QPlainTextEdit> member) -> QWidget* {
+                    return this->*member = MakeMemo(parent, text);
+                },
+            },
+            row.member);
+        control->setObjectName(Utf8(row.name));
+        if (row.parent == vomb::ui::kTabs) continue;  // the tab widget places its pages
+        Place(control, row.left, row.top, row.size.width, row.size.height);
+        if (row.size.width == vomb::ui::kFit) {
+            // Labels are as wide as their text; in this font every one ends well before the next
+            // control of its row.
+            control->resize(control->sizeHint().width(), control->height());
+        }
+    }
     PageControl1->setCurrentIndex(0);
 }
 
 void TForm1::SetUpKeyboard() {
+    // Of the results only the two totals are tab stops; the others are reached by a click.
+    inr->setFocusPolicy(Qt::StrongFocus);
+    inp->setFocusPolicy(Qt::StrongFocus);
     // One chain gives the whole cycle; Qt skips hidden pages and click-only fields, and keeps
     // Tab from a clicked result field going on from that field's place. The tab row is named by
     // its tab bar: given the tab widget, Qt would chain the next control after the last focusable
@@ -371,11 +521,11 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 std::array<AmountEdit*, vomb::kInputCount> TForm1::Inputs() const {
-    return {pribil, np, mb, nds, vicheti, scpf, ncpf, esv, c1p, c2p, c3p};
+    return vomb::ui::EditsInFieldOrder<AmountEdit, vomb::kInputCount>(*this);
 }
 
 std::array<FieldEdit*, vomb::kResultCount> TForm1::Results() const {
-    return {npr, mbr, bmor, bmop, snds, nb, ndsr, inr, inp, c1r, c2r, c3r};
+    return vomb::ui::EditsInFieldOrder<FieldEdit, vomb::kResultCount>(*this);
 }
 
 void TForm1::Calculate() {
@@ -396,7 +546,7 @@ void TForm1::Calculate() {
 }
 
 void TForm1::pribilKeyPress(AmountEdit* /*sender*/) {
-    vomb::ui::Guarded([this] { Calculate(); });
+    vomb::ui::Guarded(this, [this] { Calculate(); });
 }
 
 void TForm1::pribilChange(AmountEdit* sender) {
@@ -430,5 +580,5 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::BitBtn1Click() {
-    vomb::ui::Guarded([this] { Calculate(); });
+    vomb::ui::Guarded(this, [this] { Calculate(); });
 }

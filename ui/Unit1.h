@@ -1,7 +1,7 @@
-// The main window. TForm1 builds its 70 controls at fixed positions (scaled to the screen's dpi
-// by the font's text height), wires the eleven input fields to two shared handlers and runs the
-// calculation core over the fields. The editing rules live in field_rules.h and controls.h; the
-// window only places the controls and connects them.
+// The main window. TForm1 builds its 70 controls from one layout table at fixed positions (scaled
+// to the screen's dpi by the font's text height), wires the eleven input fields to two shared
+// handlers and runs the calculation core over the fields. The editing rules live in field_rules.h
+// and controls.h; the window only places the controls and connects them.
 #pragma once
 
 #include <array>
@@ -43,7 +43,10 @@ class TForm1 : public QWidget {
     // The font's text height in pixels; every position is scaled by it over 16.
     int TextHeight() const { return textHeight_; }
 
-    // Controls in the order of the layout's description.
+    // The controls, in the order the window makes them (the layout table in Unit1.cpp). These
+    // form-designer names are fixed: tests and tools reach the controls by them, as members and
+    // as object names. pribilKeyPress and pribilChange, named after the first input field, serve
+    // all eleven input fields.
     QLabel* Label1 = nullptr;
     vomb::ui::AmountEdit* pribil = nullptr;
     QLabel* Label3 = nullptr;
@@ -134,9 +137,7 @@ class TForm1 : public QWidget {
   private:
     int Scaled(int length) const;
     void Place(QWidget* control, int left, int top, int width, int height) const;
-    QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int left, int top);
-    vomb::ui::AmountEdit* MakeInput(QWidget* parent, vomb::InputField field, int left, int top);
-    vomb::ui::FieldEdit* MakeResult(QWidget* parent, vomb::ResultField field, int left, int top);
+    vomb::ui::AmountEdit* MakeInput(QWidget* parent, vomb::InputField field);
     void BuildLayout();
     void SetUpKeyboard();
     void ShowPage(int index);

@@ -57,9 +57,9 @@ bool IsAmountCharacter(const QString& text) {
 
 KeyAction ClassifyAmountKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
     const bool control = modifiers.testFlag(Qt::ControlModifier);
-    const bool altOrMeta = modifiers & (Qt::AltModifier | Qt::MetaModifier);
+    const bool alt_or_meta = modifiers & (Qt::AltModifier | Qt::MetaModifier);
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        return (control || altOrMeta) ? KeyAction::kDrop : KeyAction::kCalculate;
+        return (control || alt_or_meta) ? KeyAction::kDrop : KeyAction::kCalculate;
     }
     if (key == Qt::Key_Backspace && control) {
         return KeyAction::kDrop;
@@ -67,7 +67,7 @@ KeyAction ClassifyAmountKey(int key, Qt::KeyboardModifiers modifiers, const QStr
     if (!LineEditWouldInsert(modifiers, text)) {
         return KeyAction::kPass;
     }
-    if (altOrMeta || !IsAmountCharacter(text)) {
+    if (alt_or_meta || !IsAmountCharacter(text)) {
         return KeyAction::kDrop;
     }
     return KeyAction::kPass;
@@ -98,13 +98,6 @@ int ScaleLength(int value, int numerator, int denominator) {
     const long long scaled =
         product >= 0 ? (product + half) / denominator : (product - half) / denominator;
     return static_cast<int>(scaled);
-}
-
-QString WithFinalStop(QString message) {
-    if (!message.isEmpty() && message.back().unicode() > u'.') {
-        message += u'.';
-    }
-    return message;
 }
 
 }  // namespace vomb::ui

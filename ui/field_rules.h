@@ -46,8 +46,4 @@ bool ExceedsTypingLimit(const QString& before, const QString& after, int limit);
 // window's scaling: dpi over 120 for the font, text height over 16 for every length).
 int ScaleLength(int value, int numerator, int denominator);
 
-// The message of an error report: a "." is added when the last character's code is above that
-// of "." itself, so "abc" gains one and "abc.", "abc!" or "abc)" do not.
-QString WithFinalStop(QString message);
-
 }  // namespace vomb::ui

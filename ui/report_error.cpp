@@ -5,9 +5,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "ui/Unit1.h"
-#include "ui/field_rules.h"
-
 namespace vomb::ui {
 
 QString ApplicationTitleFor(const QString& program_path) {
@@ -22,13 +19,20 @@ const QString& ApplicationTitle() {
     return title;
 }
 
-void ReportError(const QString& message) {
+QString WithFinalStop(QString message) {
+    if (!message.isEmpty() && message.back().unicode() > u'.') {
+        message += u'.';
+    }
+    return message;
+}
+
+void ReportError(QWidget* fallback, const QString& message) {
     if (QWidget* grabber = QWidget::mouseGrabber()) {
         grabber->releaseMouse();
     }
     QPointer<QWidget> previous = QApplication::activeWindow();
     if (previous == nullptr) {
-        previous = Form1;
+        previous = fallback;
     }
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(), WithFinalStop(message),
                     QMessageBox::Ok, previous);

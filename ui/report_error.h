@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace vomb::ui {
 
 // The title of the program whose file is `program_path`: the file name cut before its first "."
@@ -16,19 +18,24 @@ QString ApplicationTitleFor(const QString& program_path);
 // executable as the system reports it (symbolic links resolved).
 const QString& ApplicationTitle();
 
+// The message of an error report: a "." is added when the last character's code is above that
+// of "." itself, so "abc" gains one and "abc.", "abc!" or "abc)" do not.
+QString WithFinalStop(QString message);
+
 // Shows `message` (with a final "." where WithFinalStop adds one) in a modal box captioned with
 // ApplicationTitle, with the critical icon and one OK button, then gives the focus back to the
-// window that had it.
-void ReportError(const QString& message);
+// window that had it. The box belongs to the active window, or to `fallback` when no window is
+// active (it may be null).
+void ReportError(QWidget* fallback, const QString& message);
 
 // Runs `body`; an error it throws goes to ReportError instead of unwinding into Qt, whose
 // widget libraries are built without exception support.
 template <class Body>
-void Guarded(Body&& body) {
+void Guarded(QWidget* fallback, Body&& body) {
     try {
         body();
     } catch (const std::exception& error) {
-        ReportError(QString::fromUtf8(error.what()));
+        ReportError(fallback, QString::fromUtf8(error.what()));
     }
 }
 
