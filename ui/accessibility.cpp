@@ -1,17 +1,18 @@
 #include "ui/accessibility.h"
 
-#include <array>
+#include <initializer_list>
+#include <string_view>
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QList>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QValidator>
 
 #include "calc/fields.h"
 #include "ui/Unit1.h"
@@ -144,7 +145,7 @@ class FieldAccessible : public QAccessibleWidget,
 // next caret move or focus change. The widget itself is never shown.
 class Announcer : public QWidget {
   public:
-    // `role`: what its announcements are said as. Orca keeps an object's role once read.
+    // `said_as`: the role its announcements are said as. Orca keeps an object's role once read.
     Announcer(QWidget* window, QAccessible::Role said_as) : QWidget(window), role(said_as) {
         hide();
     }

@@ -11,18 +11,17 @@ class TForm1;
 
 namespace vomb::ui {
 
-class FieldEdit;
-
-// Installs the fields' accessible interface (once per process), names the help texts and the
-// pages, and makes a page change speak the new page's name. Call once the layout is built.
+// Installs the accessible interfaces of the fields and pages (the factory once per process),
+// names the help texts and the pages, and makes a page change speak the new page's name. Call
+// once the layout is built.
 void SetUpScreenReader(TForm1* window);
 
 // After a successful calculation: says the totals to the focused control and puts all twelve
 // results into the descriptions of the two total fields, which are Tab stops.
 void AnnounceResults(TForm1* window);
 
-// Has a screen reader say `message` while the focus stays where it is, as a notification of
-// `window` (one that SetUpScreenReader prepared). Says nothing while the window is not active.
+// Has a screen reader say `message` while the focus stays where it is, through a hidden object
+// of `window` that SetUpScreenReader made. Says nothing while the window is not active.
 // `role` is what the message is said as: a label, or a page tab for a page's name.
 void Announce(QWidget* window, const QString& message,
               QAccessible::Role role = QAccessible::StaticText);
