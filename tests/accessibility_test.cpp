@@ -111,12 +111,12 @@ class AccessibilityTest : public QObject {
                                                                         {form_->vicheti, "1000"}};
         for (const auto& [edit, text] : inputs) edit->Write(QString::fromLatin1(text));
         const QString totals = QStringLiteral("Итого налогов 84423,73 р., 35,18 %");
-        QCOMPARE(Announced(*form_.get(), QAccessible::StaticText), QStringList({"", ""}));
+        QCOMPARE(Announced(*form_.get(), QAccessible::Paragraph), QStringList({"", ""}));
         vomb::test::SendKey(form_->vicheti, Qt::Key_Return, QStringLiteral("\r"));
-        QCOMPARE(Announced(*form_.get(), QAccessible::StaticText), QStringList({"", totals}));
+        QCOMPARE(Announced(*form_.get(), QAccessible::Paragraph), QStringList({"", totals}));
         // Orca does not speak again the object it is on: the next run says it through the other.
         vomb::test::SendKey(form_->vicheti, Qt::Key_Return, QStringLiteral("\r"));
-        QCOMPARE(Announced(*form_.get(), QAccessible::StaticText), QStringList({totals, totals}));
+        QCOMPARE(Announced(*form_.get(), QAccessible::Paragraph), QStringList({totals, totals}));
 
         const QString all = QStringLiteral(
             "Итого налогов 84423,73 р., 35,18 %; НП 57600,00 р.; Местн. бюджет 4800,00 р.; "
@@ -134,7 +134,7 @@ class AccessibilityTest : public QObject {
         vomb::test::BoxAnswerer answerer;
         vomb::test::SendKey(form_->pribil, Qt::Key_Return, QStringLiteral("\r"));
         QCOMPARE(answerer.count, 1);
-        QCOMPARE(Announced(*form_.get(), QAccessible::StaticText), QStringList({"", ""}));
+        QCOMPARE(Announced(*form_.get(), QAccessible::Paragraph), QStringList({"", ""}));
     }
 
     // A page change that leaves the focus where it was says the new page's name; one that

@@ -126,8 +126,8 @@ say "type into np" 2 4 Tab -- "Местн. бюджет, % text."
 say "type into mb" 2 Tab -- "НДС, % text."
 say "type into nds" 1 8 Tab -- "Вычеты, р. text."
 say "Enter: the totals, the focus staying" 1 0 0 0 Return -- \
-    "Итого налогов 84423,73 р., 35,18 % label."
-say "Enter again says them again" Return -- "Итого налогов 84423,73 р., 35,18 % label."
+    "Итого налогов 84423,73 р., 35,18 %"
+say "Enter again says them again" Return -- "Итого налогов 84423,73 р., 35,18 %"
 say "Tab to the profit: the whole amount" Tab -- "Прибыль, р. text." "240000,00 selected."
 
 say "Ctrl+Tab from the profit field" ctrl+Tab -- "Пенс. фонд page tab."

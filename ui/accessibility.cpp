@@ -233,8 +233,9 @@ void SetUpScreenReader(TForm1* window) {
     }
     // Two of each role, taking turns: Orca stays on the one it last spoke until the caret or
     // the focus moves, and does not speak the object it is on once more. Results are said as a
-    // label, a page's name as a page tab, like the focus going into a page.
-    for (const QAccessible::Role role : {QAccessible::StaticText, QAccessible::PageTab}) {
+    // paragraph, for which Orca speaks no role; a page's name as a page tab, like the focus going
+    // into a page.
+    for (const QAccessible::Role role : {QAccessible::Paragraph, QAccessible::PageTab}) {
         UseOwnInterface<AnnouncerAccessible>(new Announcer(window, role));
         UseOwnInterface<AnnouncerAccessible>(new Announcer(window, role));
     }

@@ -22,9 +22,10 @@ void AnnounceResults(TForm1* window);
 
 // Has a screen reader say `message` while the focus stays where it is, through a hidden object
 // of `window` that SetUpScreenReader made. Says nothing while the window is not active.
-// `role` is what the message is said as: a label, or a page tab for a page's name.
+// `role` is what the message is said as: a paragraph (Orca names no role for it), or a page tab
+// for a page's name.
 void Announce(QWidget* window, const QString& message,
-              QAccessible::Role role = QAccessible::StaticText);
+              QAccessible::Role role = QAccessible::Paragraph);
 
 // "Итого налогов 392,00 р., 39,20 %": the totals as the window shows them.
 QString TotalsText(const TForm1& window);
