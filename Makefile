@@ -1,9 +1,13 @@
 # The two everyday commands: `make run` and `make test`. Both install what is missing first.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
+PORTABLE_DIR ?= build-portable
+ARM64_DIR ?= build-arm64
+S390X_DIR ?= build-s390x
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test test-sanitized lint bench clean install uninstall bench-startup
+.PHONY: all setup configure build run test test-sanitized lint bench clean install uninstall bench-startup \
+	test-portable build-portable test-arm64 test-s390x
 
 all: build
 
@@ -22,6 +26,7 @@ run: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-sanitized lint
+	@$(MAKE) --no-print-directory test-portable test-arm64 test-s390x
 
 # The whole suite once more, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer;
 # under clang the fuzz targets are libFuzzer fuzzers, and each runs a few seconds.
@@ -37,8 +42,30 @@ lint: build
 		> $(BUILD_DIR)/clang-tidy.log 2>&1 || { cat $(BUILD_DIR)/clang-tidy.log; exit 1; }
 	@echo "lint: clang-tidy clean"
 
-bench: build
-	$(BUILD_DIR)/bench/vomb-bench
+# The core, vomb-calc, the data file and their tests once more on the portable working format,
+# without the window: the oracle and the reference cases on the code that other processors run.
+build-portable: setup
+	@cmake -S . -B $(PORTABLE_DIR) -DCMAKE_BUILD_TYPE=Release -DVOMB_PORTABLE_ARITHMETIC=ON \
+		-DVOMB_BUILD_WINDOW=OFF -DVOMB_FUZZ=OFF >/dev/null
+	@cmake --build $(PORTABLE_DIR) -j $(JOBS)
+
+test-portable: build-portable
+	ctest --test-dir $(PORTABLE_DIR) --output-on-failure -j $(JOBS)
+
+# The same for 64-bit ARM, cross-built and run under qemu-aarch64, then compared with this
+# processor's build: vomb-calc --batch byte for byte, the data file bit for bit.
+test-arm64: build
+	JOBS=$(JOBS) scripts/test-cross aarch64-linux-gnu $(BUILD_DIR) $(ARM64_DIR)
+
+# And for IBM Z, a big-endian processor: the data file must keep its byte order there. Without
+# MPFR for s390x in Debian, the oracle tests are left out.
+test-s390x: build
+	JOBS=$(JOBS) scripts/test-cross s390x-linux-gnu $(BUILD_DIR) $(S390X_DIR)
+
+# Both working formats side by side: the calculation benchmarks of each build, then
+# vomb-calc --batch of each on the same million cases.
+bench: build build-portable
+	bench/compare_formats.sh $(BUILD_DIR) $(PORTABLE_DIR)
 
 # Start-up time and memory of the program against a minimal Qt window (bench/startup_floor.cpp),
 # on an Xvfb of its own, also with GNOME's platform theme; RUNS interleaved runs of each.
@@ -59,4 +86,4 @@ uninstall:
 	cmake -DPREFIX="$(PREFIX)" -P cmake/Uninstall.cmake
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(PORTABLE_DIR) $(ARM64_DIR) $(S390X_DIR)

@@ -1,12 +1,16 @@
 // Speed of the calculation core and of the batch calculator. Run with `make bench`.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
 
 #include "calc/amount.h"
+#include "calc/portable_extended.h"
 #include "calc/taxes.h"
+#include "calc/working_format.h"
 #include "tools/batch.h"
 
 namespace {
@@ -35,6 +39,32 @@ void BM_TypicalRunTextsToTexts(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TypicalRunTextsToTexts);
+
+// The operations of the working format on both implementations, where both exist: a chain as the
+// tax steps form it (product of two counts, quotient by a count, store), in long double on the
+// x87 unit and in portable::Extended.
+template <typename Value>
+void WorkingFormatChain(benchmark::State& state) {
+    std::mt19937_64 random(7);
+    std::array<Value, 64> a{};
+    std::array<Value, 64> b{};
+    std::array<Value, 64> d{};
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        a[i] = Value(static_cast<std::int64_t>(random() % 10000000000000));
+        b[i] = Value(static_cast<std::int64_t>(random() % 2000000));
+        d[i] = Value(static_cast<std::int64_t>(random() % 1000000 + 1));
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Value q = (a[i] * b[i]) / d[i] + Value(1000000);
+        benchmark::DoNotOptimize(q);
+        i = (i + 1) % a.size();
+    }
+}
+BENCHMARK(WorkingFormatChain<portable::Extended>)->Name("BM_WorkingFormatChain/portable");
+#if !VOMB_PORTABLE_ARITHMETIC
+BENCHMARK(WorkingFormatChain<long double>)->Name("BM_WorkingFormatChain/x87");
+#endif
 
 // vomb-calc --batch on 1,000,000 generated cases: reading from a file, writing to /dev/null.
 void BM_BatchMillionCases(benchmark::State& state) {

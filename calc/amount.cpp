@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cassert>
-#include <cmath>
 
 #include "calc/errors.h"
 #include "calc/working_format.h"
@@ -44,7 +43,7 @@ bool ScaleByPowerOfTen(Extended& value, std::uint64_t m, bool scale_up) {
         }
         const Extended factor = PowerOfTen(static_cast<unsigned>(n));
         value = scale_up ? value * factor : value / factor;
-        if (std::isinf(value)) return false;
+        if (IsInfinite(value)) return false;
     }
     return true;
 }
@@ -131,7 +130,7 @@ std::optional<Amount> TryTextToAmount(std::string_view text) noexcept {
 
     Extended value = n_is_whole ? static_cast<Extended>(whole_n) : n;
     // More digits than the format can hold before scaling: 10^4933 is infinite.
-    if (std::isinf(value)) return std::nullopt;
+    if (IsInfinite(value)) return std::nullopt;
     const std::uint64_t magnitude =
         k < 0 ? static_cast<std::uint64_t>(-k) : static_cast<std::uint64_t>(k);
     if (!ScaleByPowerOfTen(value, magnitude, k > 0)) return std::nullopt;

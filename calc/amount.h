@@ -2,7 +2,7 @@
 // of ten-thousandths, with the text forms the window and the data file use, and the two
 // rounding operations the tax calculation is built from.
 //
-// All arithmetic on amounts that can round is done in the x87 80-bit extended format
+// All arithmetic on amounts that can round is done in the 80-bit extended format
 // (see working_format.h), every operation rounded to nearest, ties to even.
 #pragma once
 

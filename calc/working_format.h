@@ -1,5 +1,7 @@
-// The working format of the money arithmetic: the x87 80-bit extended format, every operation
-// rounded to nearest, ties to even (the processor's default, which vomb never changes).
+// The working format of the money arithmetic: the 80-bit extended format, every operation
+// rounded to nearest, ties to even. On x86 processors the x87 unit computes it in long double;
+// elsewhere (or built with VOMB_PORTABLE_ARITHMETIC=ON) portable::Extended computes the same
+// results, bit for bit, in integer arithmetic.
 //
 // Faults are found by explicit tests at the points where they can arise, never by floating-point
 // traps or status flags, so a failed calculation leaves nothing behind for the next one.
@@ -8,20 +10,45 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "calc/amount.h"
+#include "calc/portable_extended.h"
+
+#if !defined(VOMB_PORTABLE_ARITHMETIC)
+#error "VOMB_PORTABLE_ARITHMETIC comes from the calc library's build: link calc"
+#endif
+
+#if !VOMB_PORTABLE_ARITHMETIC
+#include <cmath>
+#endif
 
 namespace vomb {
 
+#if VOMB_PORTABLE_ARITHMETIC
+using Extended = portable::Extended;
+inline constexpr std::string_view kWorkingFormatName = "portable";
+#else
 using Extended = long double;
 static_assert(std::numeric_limits<Extended>::digits == 64,
-              "the money arithmetic needs the 80-bit extended format (64-bit significand)");
+              "the x87 working format needs the 80-bit extended long double: build with "
+              "VOMB_PORTABLE_ARITHMETIC=ON");
 static_assert(std::numeric_limits<Extended>::max_exponent == 16384,
               "the money arithmetic needs the 15-bit exponent of the 80-bit extended format");
+inline constexpr std::string_view kWorkingFormatName = "x87";
+
+inline bool IsInfinite(Extended x) {
+    return std::isinf(x);
+}
+inline bool IsNan(Extended x) {
+    return std::isnan(x);
+}
+#endif
 
 // Puts the arithmetic settings the money rules rely on in force for the calling thread: x87
-// precision control at the full 64-bit significand, rounding to nearest, ties to even. The
-// program entry calls it once at start-up; nothing changes them afterwards.
+// precision control at the full 64-bit significand, rounding to nearest, ties to even (nothing
+// to do for the portable format). The program entry calls it once at start-up; nothing changes
+// them afterwards.
 void InstallArithmeticSettings() noexcept;
 
 // Every count converts exactly.

@@ -16,7 +16,9 @@ if(VOMB_SANITIZE)
     "set(ENV{ASAN_OPTIONS} \"detect_stack_use_after_return=1\")\n"
     # The oracle's full million cases per operation run in the plain build; here a tenth of them
     # checks the same code for memory and undefined-behaviour faults at a fraction of the time.
-    "set(ENV{VOMB_ORACLE_CASES} 100000)\n")
+    "set(ENV{VOMB_ORACLE_CASES} 100000)\n"
+    # Likewise a tenth of the differential test's pairs.
+    "set(ENV{VOMB_DIFFERENTIAL_PAIRS} 1000000)\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/sanitizer_environment.cmake)
   message(STATUS "vomb: AddressSanitizer and UndefinedBehaviorSanitizer on, no recovery")
 endif()

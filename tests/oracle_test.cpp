@@ -20,7 +20,9 @@
 #include "calc/errors.h"
 #include "calc/taxes.h"
 #include "calc/working_format.h"
+#include "extended_test_support.h"
 #include "oracle_model.h"
+#include "seeded_test_support.h"
 
 namespace vomb {
 namespace {
@@ -31,11 +33,6 @@ __extension__ using Wide = __int128;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-
-std::uint64_t EnvironmentNumber(const char* name, std::uint64_t fallback) {
-    const char* text = std::getenv(name);
-    return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : fallback;
-}
 
 std::uint64_t Seed() {
     return EnvironmentNumber("VOMB_ORACLE_SEED", 20240601);
@@ -100,28 +97,12 @@ Fault CoreFault(const std::function<void()>& step) {
     return Fault::kNone;
 }
 
-// Collects mismatches: the first few are reported in full, then only counted.
-class Mismatches {
-  public:
-    void Add(const std::string& report) {
-        if (++count_ <= 10) ADD_FAILURE() << report;
-    }
-    ~Mismatches() { EXPECT_EQ(count_, 0) << "mismatches in all (seed " << Seed() << ")"; }
-
-  private:
-    std::int64_t count_ = 0;
-};
-
 // ---- Operands ---------------------------------------------------------------------------------
 
-class Draw {
+class Draw : public SeededRandom {
   public:
-    explicit Draw(std::uint64_t salt) : random_(Seed() * 1000003 + salt) {}
+    explicit Draw(std::uint64_t salt) : SeededRandom(Seed() * 1000003 + salt) {}
 
-    std::uint64_t Bits() { return random_(); }
-    // Uniform in [0, n).
-    std::uint64_t Below(std::uint64_t n) { return random_() % n; }
-    bool OneIn(std::uint64_t n) { return Below(n) == 0; }
     std::int64_t Sign(std::int64_t magnitude) { return OneIn(2) ? -magnitude : magnitude; }
 
     // Any count, weighted towards both range ends, zero, small values and every magnitude.
@@ -175,9 +156,6 @@ class Draw {
         if (x > limit || x < -limit) return std::nullopt;
         return static_cast<std::int64_t>(x);
     }
-
-  private:
-    std::mt19937_64 random_;
 };
 
 // Solves a·x ≡ r (mod m) for m < 2^62: the least non-negative x and the step between solutions.
@@ -248,7 +226,7 @@ class Oracle : public ::testing::Test {
 
 TEST_F(Oracle, ProductsOfTwoCounts) {
     Draw draw(1);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     std::int64_t binary_ties = 0;
     for (std::int64_t i = 0; i < Cases(); ++i) {
         std::int64_t a = draw.Count();
@@ -266,7 +244,8 @@ TEST_F(Oracle, ProductsOfTwoCounts) {
             b = draw.Sign(odd(bits_b));
             ++binary_ties;
         }
-        const Extended core = Multiply(ToExtended(Amount(a)), ToExtended(Amount(b)));
+        const long double core =
+            ToLongDouble(Multiply(ToExtended(Amount(a)), ToExtended(Amount(b))));
         const Ext model = oracle::Mul(Ext(a), Ext(b));
         if (!model.Equals(core)) {
             mismatches.Add("Multiply(ToExtended(" + PasteCount(a) + "), ToExtended(" +
@@ -279,14 +258,14 @@ TEST_F(Oracle, ProductsOfTwoCounts) {
 
 TEST_F(Oracle, QuotientsOfProductsByCounts) {
     Draw draw(2);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     for (std::int64_t i = 0; i < Cases(); ++i) {
         const Ext product = oracle::Mul(Ext(draw.Count()), Ext(draw.Count()));
         const long double numerator = draw.OneIn(50) ? 0.0L : product.ToLongDouble();
         const std::int64_t d = draw.OneIn(50) ? 0 : draw.Count();
-        Extended core = 0;
-        const Fault core_fault =
-            CoreFault([&] { core = Divide(numerator, ToExtended(Amount(d))); });
+        long double core = 0;
+        const Fault core_fault = CoreFault(
+            [&] { core = ToLongDouble(Divide(FromLongDouble(numerator), ToExtended(Amount(d)))); });
         Ext model;
         const Fault model_fault = oracle::DivFault(Ext::FromLongDouble(numerator), Ext(d), model);
         if (core_fault != model_fault || (core_fault == Fault::kNone && !model.Equals(core))) {
@@ -300,7 +279,7 @@ TEST_F(Oracle, QuotientsOfProductsByCounts) {
 
 TEST_F(Oracle, StoreToACountWithItsRangeCheck) {
     Draw draw(3);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     std::int64_t ties = 0;
     for (std::int64_t i = 0; i < Cases(); ++i) {
         // A count scaled by 2^-j: halves and quarters on both sides of both range ends, and
@@ -324,7 +303,7 @@ TEST_F(Oracle, StoreToACountWithItsRangeCheck) {
         }
         if (value - std::floor(value) == 0.5L) ++ties;
         std::int64_t core = 0;
-        const Fault core_fault = CoreFault([&] { core = StoreAsAmount(value).count(); });
+        const Fault core_fault = CoreFault([&] { core = StoreAsAmount(FromLongDouble(value)).count(); });
         const auto model = oracle::StoreCount(Ext::FromLongDouble(value));
         const Fault model_fault = model ? Fault::kNone : Fault::kInvalidOp;
         if (core_fault != model_fault || (model && core != *model)) {
@@ -338,7 +317,7 @@ TEST_F(Oracle, StoreToACountWithItsRangeCheck) {
 
 TEST_F(Oracle, RoundToHundredths) {
     Draw draw(4);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     for (std::int64_t i = 0; i < Cases(); ++i) {
         std::int64_t count = draw.Count();
         // Every other case sits on a tie between two hundredths, or one count beside it.
@@ -358,7 +337,7 @@ TEST_F(Oracle, RoundToHundredths) {
 
 TEST_F(Oracle, PercentOfThenRoundToHundredths) {
     Draw draw(5);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     std::int64_t ties = 0;
     for (std::int64_t i = 0; i < Cases(); ++i) {
         std::int64_t rate = draw.Rate();
@@ -428,7 +407,7 @@ void CompareChain(Mismatches& mismatches, const std::string& name, std::int64_t 
     Extended core = ToExtended(Amount(first));
     Ext model(first);
     for (const ChainStep& step : steps) {
-        const Extended operand = step.operand;
+        const Extended operand = FromLongDouble(step.operand);
         const Ext model_operand = Ext::FromLongDouble(step.operand);
         Fault core_fault = Fault::kNone;
         Fault model_fault = Fault::kNone;
@@ -436,17 +415,19 @@ void CompareChain(Mismatches& mismatches, const std::string& name, std::int64_t 
             case ChainStep::kMul:
                 core_fault = CoreFault([&] { core = Multiply(core, operand); });
                 model_fault = oracle::MulFault(Ext(model), model_operand, model);
-                trail = "Multiply(" + trail + ", " + PasteExtended(operand) + ")";
+                trail = "Multiply(" + trail + ", " + PasteExtended(step.operand) + ")";
                 break;
             case ChainStep::kDiv:
                 core_fault = CoreFault([&] { core = Divide(core, operand); });
                 model_fault = oracle::DivFault(Ext(model), model_operand, model);
-                trail = "Divide(" + trail + ", " + PasteExtended(operand) + ")";
+                trail = "Divide(" + trail + ", " + PasteExtended(step.operand) + ")";
                 break;
         }
-        if (core_fault != model_fault || (core_fault == Fault::kNone && !model.Equals(core))) {
+        if (core_fault != model_fault ||
+            (core_fault == Fault::kNone && !model.Equals(ToLongDouble(core)))) {
             mismatches.Add(name + ": " + trail + " gave " +
-                           PasteOutcome(core_fault, PasteExtended(core)) + ", the model " +
+                           PasteOutcome(core_fault, PasteExtended(ToLongDouble(core))) +
+                           ", the model " +
                            PasteOutcome(model_fault, PasteExtended(model.ToLongDouble())));
             return;
         }
@@ -473,7 +454,7 @@ void CompareChain(Mismatches& mismatches, const std::string& name, std::int64_t 
 // snds: X × nds ÷ (nds + 1 000 000).
 TEST_F(Oracle, VatQuotientChain) {
     Draw draw(6);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     std::int64_t ties = 0;
     for (std::int64_t i = 0; i < Cases(); ++i) {
         std::int64_t nds = draw.Rate();
@@ -516,10 +497,10 @@ TEST_F(Oracle, VatQuotientChain) {
 // The divisor of the VAT quotient is formed in the working format as well.
 TEST_F(Oracle, VatDivisor) {
     Draw draw(7);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     for (std::int64_t i = 0; i < Cases(); ++i) {
         const std::int64_t nds = draw.Count();
-        const Extended core = ToExtended(Amount(nds)) + 1000000;
+        const long double core = ToLongDouble(ToExtended(Amount(nds)) + 1000000);
         const Ext model = oracle::Add(Ext(nds), Ext(1000000));
         if (!model.Equals(core)) {
             mismatches.Add("ToExtended(" + PasteCount(nds) + ") + 1000000 gave " +
@@ -532,7 +513,7 @@ TEST_F(Oracle, VatDivisor) {
 // inp: inr × 100 ÷ pribil × 10 000, only for a positive profit.
 TEST_F(Oracle, TotalPercentageChain) {
     Draw draw(8);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     std::int64_t ties = 0;
     for (std::int64_t i = 0; i < Cases(); ++i) {
         std::int64_t pribil = std::abs(draw.Money(12)) + 100;
@@ -575,7 +556,7 @@ TEST_F(Oracle, TotalPercentageChain) {
 // c1r and c2r: weight × esv ÷ S, only for a positive S.
 TEST_F(Oracle, ContributionShareChain) {
     Draw draw(9);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     std::int64_t ties = 0;
     for (std::int64_t i = 0; i < Cases(); ++i) {
         const std::int64_t weight = draw.Rate();
@@ -675,7 +656,7 @@ std::string DrawText(Draw& draw) {
 
 TEST_F(Oracle, TextToAmount) {
     Draw draw(10);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     std::int64_t read = 0;
     for (std::int64_t i = 0; i < Cases(); ++i) {
         const std::string text = DrawText(draw);
@@ -709,15 +690,15 @@ TEST_F(Oracle, TextToAmount) {
 // Every constant of the three-step scaling, and every scale from 10^-5200 to 10^5003 (an exponent
 // of 4999 is the largest the reading lets through) applied to numbers of 1 to 20 digits.
 TEST_F(Oracle, EveryPowerOfTenAndEveryScale) {
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     std::vector<unsigned> constants;
     for (unsigned n = 0; n < 32; ++n) constants.push_back(n);
     for (unsigned j = 1; j < 16; ++j) constants.push_back(32 * j);
     for (unsigned q = 1; q < 10; ++q) constants.push_back(512 * q);
     for (const unsigned n : constants) {
-        if (!oracle::PowerOfTen(n).Equals(PowerOfTen(n))) {
+        if (!oracle::PowerOfTen(n).Equals(ToLongDouble(PowerOfTen(n)))) {
             mismatches.Add("PowerOfTen(" + std::to_string(n) + ") is " +
-                           PasteExtended(PowerOfTen(n)) + ", correctly rounded " +
+                           PasteExtended(ToLongDouble(PowerOfTen(n))) + ", correctly rounded " +
                            PasteExtended(oracle::PowerOfTen(n).ToLongDouble()));
         }
     }
@@ -775,7 +756,7 @@ std::string DrawInput(Draw& draw, std::size_t field) {
 
 TEST_F(Oracle, WholeCalculation) {
     Draw draw(12);
-    Mismatches mismatches;
+    Mismatches mismatches(Seed());
     std::int64_t succeeded = 0;
     // Each case reads eleven texts on the slow model; a fifth of the operation count keeps the
     // run short and still visits every step hundreds of thousands of times.

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cfenv>
 #include <cmath>
-
-#include <fpu_control.h>
 #include <random>
 
+#if !VOMB_PORTABLE_ARITHMETIC
+#include <cfenv>
+
+#include <fpu_control.h>
+#endif
+
 #include "calc/errors.h"
+#include "extended_test_support.h"
 
 namespace vomb {
 namespace {
@@ -32,10 +36,11 @@ Extended RoundToFormat(Wide value) {
         if (rest > half || (rest == half && (kept & 1) == 1)) ++kept;
     }
     // kept may have rounded up to 2^64, one bit more than a 64-bit integer holds.
-    const Extended significand = static_cast<Extended>(static_cast<std::uint64_t>(kept >> 1)) * 2 +
-                                 static_cast<Extended>(static_cast<std::uint64_t>(kept & 1));
-    const Extended result = std::ldexp(significand, shift);
-    return negative ? -result : result;
+    const long double significand =
+        static_cast<long double>(static_cast<std::uint64_t>(kept >> 1)) * 2 +
+        static_cast<long double>(static_cast<std::uint64_t>(kept & 1));
+    const long double result = std::ldexp(significand, shift);
+    return FromLongDouble(negative ? -result : result);
 }
 
 // The exact quotient numerator / denominator rounded to a whole count, ties to even.
@@ -97,29 +102,37 @@ TEST(WorkingFormat, QuotientOfAnExactProductStoresTheExactRoundedCount) {
 }
 
 TEST(WorkingFormat, StoreRoundsToEvenAndChecksTheRange) {
-    EXPECT_EQ(StoreAsAmount(2.5L).count(), 2);
-    EXPECT_EQ(StoreAsAmount(3.5L).count(), 4);
-    EXPECT_EQ(StoreAsAmount(-2.5L).count(), -2);
-    EXPECT_EQ(StoreAsAmount(-0.4L).count(), 0);
+    const auto store = [](long double v) { return StoreAsAmount(FromLongDouble(v)); };
+    EXPECT_EQ(store(2.5L).count(), 2);
+    EXPECT_EQ(store(3.5L).count(), 4);
+    EXPECT_EQ(store(-2.5L).count(), -2);
+    EXPECT_EQ(store(-0.4L).count(), 0);
     EXPECT_EQ(StoreAsAmount(static_cast<Extended>(kMax)).count(), kMax);
-    EXPECT_EQ(StoreAsAmount(-0x1p63L).count(), kMin);
-    EXPECT_THROW(StoreAsAmount(0x1p63L), EInvalidOp);
-    EXPECT_THROW(StoreAsAmount(-0x1p63L - 1), EInvalidOp);
-    EXPECT_THROW(StoreAsAmount(std::nanl("")), EInvalidOp);
+    EXPECT_EQ(store(-0x1p63L).count(), kMin);
+    EXPECT_THROW(store(0x1p63L), EInvalidOp);
+    EXPECT_THROW(store(-0x1p63L - 1), EInvalidOp);
+    EXPECT_THROW(store(std::nanl("")), EInvalidOp);
+    EXPECT_THROW(store(-HUGE_VALL), EInvalidOp);
+    // A subnormal (about 10^-4940) stores as zero.
+    EXPECT_EQ(StoreAsAmount(Divide(1, PowerOfTen(4608)) / PowerOfTen(320) / PowerOfTen(12)).count(),
+              0);
 }
 
 TEST(WorkingFormat, FaultsAreFoundWhereTheyArise) {
     EXPECT_THROW(Divide(0, 0), EInvalidOp);
     EXPECT_THROW(Divide(1, 0), EZeroDivide);
     EXPECT_THROW(Divide(-5, 0), EZeroDivide);
-    const Extended huge = std::numeric_limits<Extended>::max();
+    // The largest finite value of the format, (2^64 - 1) × 2^16320.
+    const Extended huge = FromLongDouble(std::ldexp(static_cast<long double>(~0ULL), 16320));
     EXPECT_THROW(Multiply(huge, 2), EOverflow);
-    EXPECT_THROW(Divide(huge, 0.5L), EOverflow);
+    EXPECT_THROW(Divide(huge, FromLongDouble(0.5L)), EOverflow);
+    EXPECT_EQ(ToLongDouble(Multiply(huge, 1)), ToLongDouble(huge));
     // Nothing is left behind: the next operations are ordinary.
-    EXPECT_EQ(Divide(1, 4), 0.25L);
-    EXPECT_EQ(Multiply(3, 4), 12);
+    EXPECT_EQ(ToLongDouble(Divide(1, 4)), 0.25L);
+    EXPECT_EQ(ToLongDouble(Multiply(3, 4)), 12);
 }
 
+#if !VOMB_PORTABLE_ARITHMETIC
 TEST(WorkingFormat, SettingsRestoreFullPrecisionAndRoundingToNearest) {
     std::fesetround(FE_UPWARD);
     fpu_control_t control;
@@ -134,6 +147,7 @@ TEST(WorkingFormat, SettingsRestoreFullPrecisionAndRoundingToNearest) {
     EXPECT_EQ(StoreAsAmount(2.5L).count(), 2);
     EXPECT_EQ(std::fegetround(), FE_TONEAREST);
 }
+#endif
 
 TEST(WorkingFormat, PowersOfTenAreCorrectlyRounded) {
     // Exact up to 10^27: each is ten times the one before.
@@ -141,9 +155,14 @@ TEST(WorkingFormat, PowersOfTenAreCorrectlyRounded) {
     // 10^28 needs 65 bits: 10^28 = 0x204FCE5E3E25026110000000, rounded to 64 bits.
     EXPECT_EQ(PowerOfTen(28), RoundToFormat(Wide{1000000000000000000} * 10000000000));
     EXPECT_EQ(PowerOfTen(32), RoundToFormat(Wide{10000000000000000} * 10000000000000000));
-    // The larger constants agree with the C library's correctly rounded reading of 1e{n}.
-    for (unsigned n : {64u, 96u, 480u, 512u, 1024u, 4096u, 4608u}) {
-        EXPECT_EQ(PowerOfTen(n), std::strtold(("1e" + std::to_string(n)).c_str(), nullptr)) << n;
+    // The larger constants agree with the C library's correctly rounded reading of 1e{n}, where
+    // its long double is the working format itself.
+    if (std::numeric_limits<long double>::digits == 64) {
+        for (unsigned n : {64u, 96u, 480u, 512u, 1024u, 4096u, 4608u}) {
+            EXPECT_EQ(ToLongDouble(PowerOfTen(n)),
+                      std::strtold(("1e" + std::to_string(n)).c_str(), nullptr))
+                << n;
+        }
     }
 }
 

@@ -48,6 +48,9 @@ constexpr std::string_view kHelpTail =
     "      Calculates one case and prints a table of the results. Inputs not given are 0,00.\n"
     "      Example: vomb-calc pribil=1000000 np=24 mb=2 nds=20 esv=20000 c1p=28 c2p=4 c3p=3,6\n"
     "      Exit status 0 on success, 1 when the calculation fails, 2 for a bad argument.\n"
+    "  vomb-calc --version\n"
+    "      Prints the version and the working format built in: x87 (the processor's unit) or\n"
+    "      portable (the same format in integer arithmetic).\n"
     "  vomb-calc --help\n"
     "\n"
     "Inputs: pribil profit (roubles), np profit tax rate (%), mb local budget rate (%),\n"
@@ -135,6 +138,12 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         const std::string help = HelpText();
         std::fwrite(help.data(), 1, help.size(), stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("vomb-calc %s %.*s\n", VOMB_VERSION,
+                    static_cast<int>(vomb::kWorkingFormatName.size()),
+                    vomb::kWorkingFormatName.data());
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--batch") == 0) {
