@@ -259,6 +259,8 @@ class WindowTest : public QObject {
         }
         for (QWidget* control :
              form_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            // Hidden ones are no controls: the screen reader's announcers.
+            if (!control->isVisibleTo(form_.get())) continue;
             QVERIFY2(client.contains(control->geometry()), qPrintable(control->objectName()));
         }
         for (QPlainTextEdit* memo : {form_->Memo1, form_->Memo2}) {

@@ -27,6 +27,7 @@
 #include "calc/amount.h"
 #include "calc/fields.h"
 #include "storage/data_path.h"
+#include "ui/accessibility.h"
 #include "ui/controls.h"
 #include "ui/field_rules.h"
 #include "ui/report_error.h"
@@ -362,6 +363,7 @@ TForm1::TForm1(QString program_path, QWidget* parent)
                  Scaled(kClientHeight) + 2 * Scaled(kMargin));
     BuildLayout();
     SetUpKeyboard();
+    vomb::ui::SetUpScreenReader(this);
 }
 
 int TForm1::Scaled(int length) const {
@@ -545,6 +547,7 @@ void TForm1::Calculate() {
     for (std::size_t i = 0; i < vomb::kResultCount; ++i) {
         fields[i]->Write(QString::fromStdString(vomb::AmountToDisplayText(results[i])));
     }
+    vomb::ui::AnnounceResults(this);
 }
 
 void TForm1::pribilKeyPress(AmountEdit* /*sender*/) {
