@@ -58,8 +58,8 @@ launch
 check "the menu entry starts the installed program; its window has the entry's Name" \
     "$caption" "$(xdotool getwindowname "$wid")"
 icon_sizes=$(xprop -id "$wid" -notype _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u | tr '\n' ' ')
-check "the window carries its icon at 16 and 32 pixels" \
-    "Icon (16 x 16) Icon (32 x 32) " "$icon_sizes"
+check "the window carries its icon at 16, 32, 48 and 64 pixels" \
+    "Icon (16 x 16) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) " "$icon_sizes"
 
 keys 1 0 0 0 0 0 0
 keys Tab Tab Tab Tab Tab 2 4 Tab 2 Tab 2 0 Tab 5 0 0 0 0
