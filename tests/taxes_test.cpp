@@ -10,7 +10,12 @@
 #include <vector>
 
 #include "calc/errors.h"
+#include "calc/working_format.h"
 #include "tools/batch.h"
+
+#if !VOMB_PORTABLE_ARITHMETIC
+#include "calc/x87_control.h"
+#endif
 
 namespace vomb {
 namespace {
@@ -63,6 +68,36 @@ TEST(CalculateTaxes, ReproducesEveryExample) {
     ASSERT_FALSE(examples.empty());
     for (const Example& e : examples) EXPECT_EQ(Answer(e.inputs), e.expected) << e.name;
 }
+
+#if !VOMB_PORTABLE_ARITHMETIC
+// Code loaded into a Windows process may leave the x87 unit at 53 bits between two calculations;
+// each calculation puts the full 64 back first. The large amounts need all 64 bits: at 53 their
+// digits and products round differently.
+TEST(CalculateTaxes, EachCalculationPutsBackTheFullPrecision) {
+    std::vector<Example> examples = LoadExamples();
+    ASSERT_FALSE(examples.empty());
+    Example large{"large", {"92233720368547,75", "24,37", "2,13", "20,01", "123456789012,34",
+                            "18765432109,87", "600,01", "98765432109876,53", "28,11", "4,33",
+                            "3,61"}, {}};
+    x87::SetPrecision(x87::kPrecision64);
+    large.expected = Answer(large.inputs);
+    examples.push_back(large);
+    for (const Example& e : examples) {
+        x87::SetPrecision(x87::kPrecision53);
+        EXPECT_EQ(Answer(e.inputs), e.expected) << e.name;
+    }
+    // More digits than a 64-bit count holds: they accumulate in the working format.
+    x87::SetPrecision(x87::kPrecision53);
+    EXPECT_EQ(TryTextToAmount("922337203685477,58069999999"), Amount::Max());
+    const Amount rate = TextToAmount("99,99");
+    const Amount amount = TextToAmount("92233720368547,75");
+    x87::SetPrecision(x87::kPrecision64);
+    const Amount percent = PercentOf(rate, amount);
+    x87::SetPrecision(x87::kPrecision53);
+    EXPECT_EQ(PercentOf(rate, amount), percent);
+    x87::SetPrecision(x87::kPrecision64);
+}
+#endif
 
 TEST(CalculateTaxes, ErrorsKeepTheirKind) {
     const auto run = [](std::string pribil, std::string np, std::string nds) {
