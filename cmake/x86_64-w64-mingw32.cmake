@@ -14,6 +14,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Wine runs the tests; they are listed when CTest runs, under the test's own Wine prefix.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+# Debian has no Windows builds of the optional test libraries (MPFR): none are found.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/${VOMB_CROSS_TRIPLET}/lib/pkgconfig)
+
 # No libstdc++, libgcc or winpthread DLL beside the program.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # Qt's build tools (moc, rcc, uic) come from the host's Qt, whose CMake files Debian keeps in its
