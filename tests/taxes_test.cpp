@@ -206,8 +206,10 @@ TEST(BatchLine, ReadsTheSemicolonSeparatedCsvOfASpreadsheet) {
 
 // RunBatch over files, as vomb-calc runs it over its standard streams.
 std::string RunBatchOn(const std::string& input, bool& all_calculated) {
-    const std::string in_path = testing::TempDir() + "vomb_batch_in";
-    const std::string out_path = testing::TempDir() + "vomb_batch_out";
+    // Named after the test: CTest runs each test in a process of its own, side by side.
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string in_path = testing::TempDir() + name + ".in";
+    const std::string out_path = testing::TempDir() + name + ".out";
     std::FILE* in = std::fopen(in_path.c_str(), "wb");
     if (in == nullptr) return "cannot write " + in_path;
     std::fwrite(input.data(), 1, input.size(), in);

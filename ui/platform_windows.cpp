@@ -1,0 +1,16 @@
+#include <QFontDatabase>
+#include <QString>
+
+#include "ui/platform.h"
+
+namespace vomb::ui {
+
+void PrepareProcess() {}
+
+void PrepareApplication() {
+    // Windows has no DejaVu Sans Condensed, for which the layout is drawn: the program carries it
+    // (the "fonts" resource of the program, cmake/Windows.cmake).
+    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSansCondensed.ttf"));
+}
+
+}  // namespace vomb::ui
