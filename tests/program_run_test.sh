@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The real program from start to end, as a copy in a folder of its own: what it loads, and that
 # every ending of a run that leaves it any time saves the inputs: SIGTERM, SIGHUP and SIGINT,
-# the window manager's close and Alt+F4, and a lost X server. Also the application title on the
-# error report, at start-up and at shut-down.
-# Usage: program_run_test.sh PROGRAM. The X part exits 77 (skipped) only when Xvfb cannot start.
+# the window manager's close and Alt+F4, a session manager's save request followed by a kill, and
+# a lost X server. Also the application title on the error report, at start-up and at shut-down.
+# Usage: program_run_test.sh PROGRAM SESSION_MANAGER (tests/session_manager.cpp). The X part exits
+# 77 (skipped) only when Xvfb cannot start.
 set -euo pipefail
 
 program=$1
+session_manager=$2
 # shellcheck source=x11_test_lib.sh
 source "$(dirname "$0")/x11_test_lib.sh"
 
@@ -26,12 +28,16 @@ fresh_copy() {
     echo "$dir/$1"
 }
 
-# Waits until the process has its end-signal handlers in place (SIGTERM caught), so that a
-# signal sent afterwards is the program's to handle.
+# wait_for_handlers PID PROGRAM: waits until the process runs PROGRAM and has its end-signal
+# handlers in place (SIGTERM caught), so that a signal sent afterwards is the program's to handle.
+# Until its exec, the forked shell still shows the script's own handlers.
 wait_for_handlers() {
-    local pid=$1 caught
+    local pid=$1 program caught
+    program=$(realpath "$2")
     for _ in $(seq 100); do
-        caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
+        caught=0
+        [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ] &&
+            caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
         # SIGTERM is signal 15: bit 14 of the mask.
         if (((0x$caught >> 14) & 1)); then return 0; fi
         sleep 0.05
@@ -49,7 +55,7 @@ offscreen_run() {  # offscreen_run PROGRAM SIGNAL: starts the program, sends the
     local copy=$1 signal=$2 pid
     env --default-signal=INT "$copy" 2>/dev/null &
     pid=$!
-    wait_for_handlers "$pid" || fail "no signal handlers in $copy"
+    wait_for_handlers "$pid" "$copy" || fail "no signal handlers in $copy"
     kill "-$signal" "$pid"
     await_exit "$pid"
     [ "$status" = 0 ] || fail "SIG$signal: exit status $status"
@@ -95,7 +101,7 @@ start_program() {
     pids+=("$app_pid")
     timeout 10 xdotool search --sync --onlyvisible --name 'Расчёт налогов ИП' >/dev/null ||
         fail "the window of $copy did not appear"
-    wait_for_handlers "$app_pid" || true
+    wait_for_handlers "$app_pid" "$copy" || true
     sleep 0.3
 }
 
@@ -171,6 +177,78 @@ keys alt+F4
 await_exit "$app_pid"
 [ "$status" = 0 ] || fail "Alt+F4: exit status $status"
 expect_slots "${copy}.dat" "660000 0 0 0 0 0 0 0 0 0 0 0" "Alt+F4 saves"
+
+# A session manager's save request (XSMP SaveYourself, as before a logout) saves the inputs before
+# it is answered, so a session that then kills the program loses nothing. With a text that is no
+# amount there is no save and no box then (a box would hold up the logout); the answer still
+# comes, and the report waits for the real end.
+mkfifo "$work/sm.in"
+"$session_manager" <"$work/sm.in" >"$work/sm.out" 2>>"$work/program.log" &
+pids+=("$!")
+exec 5>"$work/sm.in"
+sm_seen=0
+# Sets event to the session manager's next line, waited for up to 10 s; "none" when none came.
+sm_event() {
+    event=none
+    for _ in $(seq 200); do
+        line=$(sed -n "$((sm_seen + 1))p" "$work/sm.out")
+        if [ -n "$line" ]; then
+            sm_seen=$((sm_seen + 1))
+            event=$line
+            return
+        fi
+        sleep 0.05
+    done
+}
+sm_event
+export SESSION_MANAGER=${event#listening }
+
+copy=$(fresh_copy vomb)
+start_program "$copy"
+sm_event
+[[ $event == registered* ]] || fail "the program did not register with the session manager: $event"
+keys 8 8
+sleep 0.3
+echo save >&5
+sm_event
+check "the save request is answered" "done 1" "$event"
+kill -KILL "$app_pid"
+await_exit "$app_pid"
+expect_slots "${copy}.dat" "880000 0 0 0 0 0 0 0 0 0 0 0" "a save request, then SIGKILL: saved"
+sm_event
+check "the session manager sees the program go" closed "$event"
+
+copy=$(fresh_copy vomb)
+write_slots "${copy}.dat" 10000 0 0 5 0 0 0 0 0 0 0 0
+cp "${copy}.dat" "$work/session.before"
+start_program "$copy"
+sm_event
+[[ $event == registered* ]] || fail "the second copy did not register: $event"
+printf 'abc' | xclip -i -selection clipboard
+keys ctrl+a ctrl+v
+sleep 0.3
+echo save >&5
+sm_event
+check "a text that is no amount: the save request is still answered" "done 1" "$event"
+kill -0 "$app_pid" 2>/dev/null && ok "the program runs on" || fail "the program ended"
+if xdotool search --onlyvisible --name '^vomb$' >/dev/null 2>&1; then
+    fail "a box was shown at the save request"
+fi
+cmp -s "${copy}.dat" "$work/session.before" && ok "nothing saved at the save request" ||
+    fail "the save request changed the data file: $(slots "${copy}.dat")"
+kill -TERM "$app_pid"
+if box=$(timeout 10 xdotool search --sync --onlyvisible --name '^vomb$' | head -n 1); then
+    ok "the text is reported at the real end"
+    xdotool windowfocus --sync "$box" key Return
+else
+    fail "no report at the real end"
+fi
+await_exit "$app_pid"
+[ "$status" = 0 ] || fail "after the report at the end: exit status $status"
+cmp -s "${copy}.dat" "$work/session.before" && ok "the data file is as it was" ||
+    fail "the data file changed at the end: $(slots "${copy}.dat")"
+unset SESSION_MANAGER
+exec 5>&-
 
 # A lost X server: Qt ends the process at once, and the exit hook still saves.
 if start_xvfb lost; then
