@@ -1,8 +1,15 @@
 #include <csignal>
 
+#include <QFile>
+#include <QString>
+
 #include "ui/platform.h"
 
 namespace vomb::ui {
+
+std::string StoragePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 void PrepareProcess() {
     // Beyond a file-size limit a write should fail (and the saved file stay as it was) instead of

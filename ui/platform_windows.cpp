@@ -5,6 +5,11 @@
 
 namespace vomb::ui {
 
+// Not QFile::encodeName: that is the ANSI code page here, in which most names cannot be written.
+std::string StoragePath(const QString& path) {
+    return path.toUtf8().toStdString();
+}
+
 void PrepareProcess() {}
 
 void PrepareApplication() {
