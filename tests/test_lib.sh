@@ -81,13 +81,14 @@ trap 'exit 1' INT TERM HUP
 # wait_for SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; fails after SECONDS.
 # A failing run of COMMAND (a helper tool's error included) only means "not yet".
 wait_for() {
-    local deadline=$((SECONDS + $1))
+    local deadline=$(($(now_us) + $1 * 1000000))
     shift
     until "$@"; do
-        [ "$SECONDS" -le "$deadline" ] || return 1
+        [ "$(now_us)" -lt "$deadline" ] || return 1
         sleep 0.05
     done
 }
+now_us() { echo "${EPOCHREALTIME/./}"; }
 
 running() { kill -0 "$1" 2>/dev/null; }
 ended() { ! running "$1"; }
@@ -227,14 +228,16 @@ is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 
 keys() { xdotool key --delay 30 "$@"; }
 
-# The focused field's whole text, through the clipboard; waits a while for the expected text
-# (of a multi-line text, its first line). Also the way to know that keys sent before have been
-# handled: the program answers the copy only after them.
+# The focused field's whole text, through the clipboard; copies again until the field holds the
+# expected text (of a multi-line text, its first line) or 5 s have passed. This is also how a
+# test knows that the keys it sent have been handled, a mnemonic's animated click included.
 field_text() {
     local expected=$1
     clipboard=""
-    keys ctrl+a ctrl+c
-    wait_for 3 clipboard_holds "$expected" || true
+    for _ in 1 2 3 4 5; do
+        keys ctrl+a ctrl+c
+        wait_for 1 clipboard_holds "$expected" && break
+    done
     printf '%s' "$clipboard"
 }
 clipboard_holds() {
