@@ -8,15 +8,9 @@ set -euo pipefail
 cmake=$1
 build=$2
 source=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-ok() { echo "ok: $*"; }
+# shellcheck source=test_lib.sh
+source "$(dirname "$0")/test_lib.sh"
+require desktop-file-validate
 
 prefix="$work/pre fix"
 # What the prefix held before: another program, another menu entry, an icon of another size.
@@ -63,4 +57,4 @@ else
     ok "a second uninstall refuses: nothing installed"
 fi
 
-[ "$failures" -eq 0 ]
+finish
