@@ -322,6 +322,7 @@ window_size() {
 find_window() {
     local scale=${1:-1} surface x y
     surface=$(window_surface)
+    pointer_off
     for y in $(seq 60 120 $((760 * scale))); do
         for x in $(seq 40 120 $((1000 * scale))); do
             mark=$(protocol_lines)
@@ -335,20 +336,39 @@ find_window() {
     return 1
 }
 
-# pointer_on_window X Y SCALE SURFACE: moves the pointer to X, Y and waits for its motion (or
-# enter) event on SURFACE, whose surface-local position gives the window's origin.
+# pointer_on_window X Y SCALE SURFACE: reads where the pointer is on SURFACE at X, Y and at a
+# point 4 surface pixels further, which gives the window's origin. An event of an earlier move
+# may still be on its way; the two readings must then differ by other than 4, and it reads again.
 pointer_on_window() {
-    local line sx sy
+    local first second
+    for _ in 1 2 3 4 5; do
+        first=$(pointer_at "$1" "$2" "$4") || return 1
+        second=$(pointer_at $(($1 + 4 * $3)) $(($2 + 4 * $3)) "$4") || return 1
+        read -r sx sy <<<"$first"
+        [ "$second" = "$((sx + 4)) $((sy + 4))" ] || continue
+        origin_x=$(($1 - sx * $3))
+        origin_y=$(($2 - sy * $3))
+        return 0
+    done
+    return 1
+}
+
+# pointer_at X Y SURFACE: moves the pointer off the window and then to X, Y, and prints where the
+# program was told it entered SURFACE, in SURFACE's coordinates.
+pointer_at() {
+    local line
+    pointer_off
     mark=$(protocol_lines)
     xdotool mousemove "$1" "$2"
-    wait_for 3 since_mark "wl_pointer@[0-9]*\.\(enter\|motion\)(" || return 1
-    # The pointer is on the window's surface unless it last entered another one.
-    line=$(protocol_log | grep "wl_pointer@[0-9]*\.enter(" | tail -n 1)
-    [[ "$line" == *"$4,"* ]] || return 1
-    line=$(protocol_log | tail -n +$((mark + 1)) |
-        grep "wl_pointer@[0-9]*\.\(enter\|motion\)(" | tail -n 1)
-    # enter(serial, surface, x, y) and motion(time, x, y): the pointer in surface coordinates
-    read -r sx sy < <(sed 's/.*, \([0-9.-]*\), \([0-9.-]*\))$/\1 \2/' <<<"$line")
-    origin_x=$(($1 - ${sx%.*} * $3))
-    origin_y=$(($2 - ${sy%.*} * $3))
+    wait_for 3 since_mark "wl_pointer@[0-9]*\.enter(.*$3," || return 1
+    line=$(protocol_log | tail -n +$((mark + 1)) | grep "wl_pointer@[0-9]*\.enter(" | tail -n 1)
+    # enter(serial, surface, x, y)
+    sed 's/.*, \([0-9-]*\)[.0-9]*, \([0-9-]*\)[.0-9]*)$/\1 \2/' <<<"$line"
+}
+pointer_off() {
+    xdotool mousemove 0 0
+    wait_for 3 pointer_left || true
+}
+pointer_left() {
+    [[ "$(protocol_log | grep "wl_pointer@[0-9]*\.\(enter\|leave\)(" | tail -n 1)" != *.enter\(* ]]
 }
