@@ -126,7 +126,9 @@ mnemonic_case us,ru 1 alt+Cyrillic_en "$page1" "us,ru, switched to ru: Alt+Н sh
 calculate_case() {  # LAYOUTS GROUP KEY PRIBIL-DIGITS EXPECTED-INR WHAT
     setxkbmap -layout "$1"
     "$xkb_group" "$2"
-    keys ctrl+a $4
+    local -a digits
+    read -ra digits <<<"$4"
+    keys ctrl+a "${digits[@]}"
     keys "$3"
     keys Tab Tab
     check "$6" "$5" "$(field_text "$5")"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by every script that drives the real program: the verdict, the one way to skip, the
 # one way to start a fresh copy of the program and wait until it is ready, and the helpers of the
 # display systems it runs on (Xvfb and openbox; weston on an Xvfb).
@@ -132,6 +133,7 @@ slots() {
 fresh_copy() {
     local dir
     dir=$(mktemp -d -p "$work")
+    # shellcheck disable=SC2154  # $program is the sourcing script's argument
     cp "$program" "$dir/$1"
     echo "$dir/$1"
 }
@@ -346,7 +348,9 @@ pointer_on_window() {
         second=$(pointer_at $(($1 + 4 * $3)) $(($2 + 4 * $3)) "$4") || return 1
         read -r sx sy <<<"$first"
         [ "$second" = "$((sx + 4)) $((sy + 4))" ] || continue
+        # shellcheck disable=SC2034  # read by the scripts
         origin_x=$(($1 - sx * $3))
+        # shellcheck disable=SC2034
         origin_y=$(($2 - sy * $3))
         return 0
     done
@@ -362,8 +366,9 @@ pointer_at() {
     xdotool mousemove "$1" "$2"
     wait_for 3 since_mark "wl_pointer@[0-9]*\.enter(.*$3," || return 1
     line=$(protocol_log | tail -n +$((mark + 1)) | grep "wl_pointer@[0-9]*\.enter(" | tail -n 1)
-    # enter(serial, surface, x, y)
-    sed 's/.*, \([0-9-]*\)[.0-9]*, \([0-9-]*\)[.0-9]*)$/\1 \2/' <<<"$line"
+    # enter(serial, surface, x, y), x and y with fractions
+    [[ "$line" =~ ,\ (-?[0-9]+)[.0-9]*,\ (-?[0-9]+)[.0-9]*\)$ ]] || return 1
+    echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
 }
 pointer_off() {
     xdotool mousemove 0 0
