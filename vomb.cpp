@@ -1,11 +1,12 @@
 // The program entry: the arithmetic settings, one application, the main window Form1 with its
 // creation and destruction handlers around the event loop, and the saving of the inputs on every
-// ending of the run that leaves the program any time to do so.
+// ending of the run that leaves the program any time to do so, and at the session's save request.
 #include <csignal>
 #include <cstdlib>
 #include <exception>
 
 #include <QApplication>
+#include <QSessionManager>
 
 #include "calc/working_format.h"
 #include "ui/Unit1.h"
@@ -80,6 +81,10 @@ int main(int argc, char* argv[]) {
     std::atexit(SaveOnAbruptExit);
     const vomb::ui::WaylandSession wayland(&form, SaveOnAbruptExit);
     vomb::ui::Guarded(&form, [&form] { form.FormCreate(); });
+    // The session manager's save request before a logout (XSMP's SaveYourself): the inputs are
+    // saved before the answer, since the session may end the process without asking again.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &form,
+                     [&form](QSessionManager&) { form.SaveForSession(); });
 
     if (!end_signals.Arrived()) {
         form.show();

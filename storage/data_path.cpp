@@ -55,16 +55,18 @@ std::string UserDataFilePath(std::string_view program_path, std::string_view xdg
     return folder + "vomb/" + base.substr(NameStart(base)) + ".dat";
 }
 
-std::string DataFileForRun(std::string_view program_path) {
-    std::string beside = DataFilePath(program_path);
-    struct stat st {};
-    if (::lstat(beside.c_str(), &st) == 0) return beside;
-    // Whether a save could create the file there, judged by the effective user as open() does.
-    // Root passes wherever the file system itself is writable, and so keeps the file beside.
-    const std::size_t name_start = NameStart(program_path);
-    const std::string folder =
-        name_start == 0 ? std::string(".") : std::string(program_path.substr(0, name_start));
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return beside;
+std::string DataFileForRun(std::string_view program_path, DataPlacement placement) {
+    if (placement == DataPlacement::kPortable) {
+        std::string beside = DataFilePath(program_path);
+        struct stat st {};
+        if (::lstat(beside.c_str(), &st) == 0) return beside;
+        // Whether a save could create the file there, judged by the effective user as open()
+        // does. Root passes wherever the file system itself is writable, and keeps the file beside.
+        const std::size_t name_start = NameStart(program_path);
+        const std::string folder =
+            name_start == 0 ? std::string(".") : std::string(program_path.substr(0, name_start));
+        if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return beside;
+    }
 
     const std::string_view xdg_data_home = Environment("XDG_DATA_HOME");
     const std::string_view home = Environment("HOME");

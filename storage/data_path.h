@@ -1,6 +1,7 @@
-// Where the saved inputs live: beside the program's own file, named after it, so that each copy
-// of the program in its own folder keeps its own inputs; or, where the program's folder is closed
-// to its user (a system-wide install), in that user's data folder.
+// Where the saved inputs live. A portable build keeps them beside the program's own file, named
+// after it, so that each copy of the program in its own folder keeps its own inputs; where the
+// program's folder is closed to its user, in that user's data folder. An installed build (a
+// system package, an installer) always keeps them in the user's data folder.
 #pragma once
 
 #include <string>
@@ -24,12 +25,30 @@ std::string DataFilePath(std::string_view program_path);
 std::string UserDataFilePath(std::string_view program_path, std::string_view xdg_data_home,
                              std::string_view home);
 
+// Where a build keeps the data file.
+enum class DataPlacement {
+    // Beside the program first: the build tree, a per-user install, a copied program.
+    kPortable,
+    // Always the user's own data folder, for root too: a program in a system folder must never
+    // leave a file there that every other user would then find and could not write.
+    kInstalled,
+};
+
+// The placement this build was configured with (CMake's VOMB_INSTALLED).
+inline constexpr DataPlacement kBuildPlacement =
+#if VOMB_INSTALLED
+    DataPlacement::kInstalled;
+#else
+    DataPlacement::kPortable;
+#endif
+
 // The data file this run uses, worked out once at start-up from the file system and the
-// environment ($XDG_DATA_HOME, $HOME). The file beside the program (DataFilePath) when anything
-// is already in its place, or when this user may create files in the program's folder; otherwise
-// the per-user file (UserDataFilePath), which the first save creates together with its folder.
-// Empty when the per-user file has no home either (no $HOME, or one that does not exist): then
-// nothing loads and every save fails silently. Never throws except for a failed allocation.
-std::string DataFileForRun(std::string_view program_path);
+// environment ($XDG_DATA_HOME, $HOME). Portable: the file beside the program (DataFilePath) when
+// anything is already in its place, or when this user may create files in the program's folder;
+// otherwise the per-user file (UserDataFilePath), which the first save creates together with its
+// folder. Installed: always the per-user file; a file beside the program is never looked at.
+// Empty when the per-user file is needed and has no home (no $HOME, or one that does not exist):
+// then nothing loads and every save fails silently. Never throws except for a failed allocation.
+std::string DataFileForRun(std::string_view program_path, DataPlacement placement);
 
 }  // namespace vomb

@@ -1,6 +1,6 @@
 // The run of the window around its data file: what FormCreate shows from the saved inputs, what
-// FormDestroy saves, what an error at either end leaves behind, and the application title that
-// captions every report.
+// FormDestroy and the session's save request save, what an error at either end leaves behind, and
+// the application title that captions every report.
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -157,6 +157,30 @@ class LifecycleTest : public QObject {
         QCOMPARE(answerer.title, QStringLiteral("lifecycle_test"));
         QCOMPARE(answerer.icon, QMessageBox::Critical);
         QCOMPARE(ReadFile(data_), before);
+    }
+
+    // The session manager's save request saves what the fields hold, slot 3 carried, while the
+    // run goes on. A text that is no amount then means no save and no report (a box would hold up
+    // the logout); the end of the run still reports it.
+    void sessionSaveRequestSavesQuietly() {
+        WriteFile(data_, DataFile({10000, 0, 0, kReservedPattern, 0, 0, 0, 0, 0, 0, 0, 0}));
+        form_->FormCreate();
+        form_->pribil->Write(QStringLiteral("4321"));
+        form_->c1p->Write(QStringLiteral("28"));
+        vomb::test::BoxAnswerer answerer;
+        form_->SaveForSession();
+        const Bytes saved = DataFile({43210000, 0, 0, kReservedPattern, 0, 0, 0, 0, 0, 280000, 0, 0});
+        QCOMPARE(ReadFile(data_), saved);
+
+        form_->pribil->Write(QStringLiteral("5"));
+        form_->vicheti->Write(QStringLiteral("abc"));
+        form_->SaveForSession();
+        QCOMPARE(answerer.count, 0);
+        QCOMPARE(ReadFile(data_), saved);
+
+        vomb::ui::Guarded(form_.get(), [this] { form_->FormDestroy(); });
+        QCOMPARE(answerer.count, 1);
+        QCOMPARE(ReadFile(data_), saved);
     }
 
     void applicationTitle_data() {

@@ -75,11 +75,15 @@ MountIn() {  # MountIn TYPE SOURCE PATH-IN-ROOT [OPTIONS]
     mount -t "$1" -o "${4:-defaults}" "$2" "$root$3"
     mounts+=("$root$3")
 }
-# Runs a shell command line inside the system as the test user, with a clean environment.
-AsUser() {
-    chroot --userspec="$user:$user" "$root" /usr/bin/env -i HOME="/home/$user" \
-        PATH=/usr/bin:/bin LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen /bin/sh -c "$1"
+# Runs a shell command line inside the system as the test user (or as root: As root ...), with a
+# clean environment.
+As() {
+    local home="/home/$1"
+    [ "$1" != root ] || home=/root
+    chroot --userspec="$1:$1" "$root" /usr/bin/env -i HOME="$home" \
+        PATH=/usr/bin:/bin LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen /bin/sh -c "$2"
 }
+AsUser() { As "$user" "$1"; }
 InRoot() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
     DEBIAN_FRONTEND=noninteractive "$@"; }
 
@@ -172,14 +176,16 @@ else
     fail "vomb-calc exit $status; differences: $(diff <(echo "$expected") <(echo "$answers") | head -5)"
 fi
 
-# Starts the program, waits until it catches SIGTERM (its end signals are set up), and ends it
-# with SIGTERM, which saves like closing the window. Fails unless it exits with 0.
+# RunAndEnd [WHO]: starts the program as the test user (or WHO), waits until it catches SIGTERM
+# (its end signals are set up), and ends it with SIGTERM, which saves like closing the window.
+# Fails unless it exits with 0.
 data="$root/home/$user/.local/share/vomb/vomb.dat"
+root_data="$root/root/.local/share/vomb/vomb.dat"
 started_pid() {
     pid=$(cat "$root/tmp/vomb.pid" 2>/dev/null) && [ -n "$pid" ] && catches_term "$pid"
 }
 RunAndEnd() {
-    AsUser 'vomb & echo $! > /tmp/vomb.pid; wait $!' >"$base/vomb.log" 2>&1 &
+    As "${1:-$user}" 'vomb & echo $! > /tmp/vomb.pid; wait $!' >"$base/vomb.log" 2>&1 &
     local shell=$! pid="" status=0
     if ! wait_for 20 started_pid; then
         rm -f "$root/tmp/vomb.pid"
@@ -194,6 +200,17 @@ RunAndEnd() {
     [ "$status" -eq 0 ] || { cat "$base/vomb.log"; return 1; }
 }
 
+# Root may write /usr/bin, yet its inputs go to its own home like everyone's: a file there would
+# be found by every user, who could not write it.
+step "root starts and ends vomb: its inputs go to /root, nothing beside /usr/bin/vomb"
+if RunAndEnd root; then ok "vomb run by root ended with exit status 0"; else fail "root's run"; fi
+check "/root/.local/share/vomb/vomb.dat, in bytes" 96 "$(stat -c %s "$root_data" 2>/dev/null || echo none)"
+if [ ! -e "$root/usr/bin/vomb.dat" ]; then
+    ok "root's run wrote nothing beside /usr/bin/vomb"
+else
+    fail "root's run made /usr/bin/vomb.dat"
+fi
+
 step "vomb starts, is ended, and keeps its inputs in the user's data folder"
 if RunAndEnd; then ok "vomb started and ended with exit status 0"; else fail "vomb's first run"; fi
 check "the user's data file, in bytes" 96 "$(stat -c %s "$data" 2>/dev/null || echo none)"
@@ -205,13 +222,19 @@ else
     fail "/usr/bin/vomb.dat exists"
 fi
 
-step "a second start loads the file"
+step "a second start loads the file; a stray /usr/bin/vomb.dat changes nothing"
 # Eight bytes of a count, least significant first, as octal escapes for printf.
 Slot() {
     local n=$1 i out=""
     for i in 0 1 2 3 4 5 6 7; do out+=$(printf '\\%03o' $(((n >> (8 * i)) & 255))); done
     printf '%s' "$out"
 }
+# What an older build run as root left beside the program: root's, readable by all.
+stray_record=""
+for _ in $(seq 12); do stray_record+=$(Slot 77770000); done
+printf '%b' "$stray_record" >"$root/usr/bin/vomb.dat"
+chmod 644 "$root/usr/bin/vomb.dat"
+cp "$root/usr/bin/vomb.dat" "$base/stray.dat"
 # The typical case in ten-thousandths: profit 1000000,00, rates 24, 2 and 20, contribution
 # 20000,00 split 28/4/3,6; slot 3 (reserved) holds a pattern the program must carry along.
 record=""
@@ -230,6 +253,21 @@ if cmp -s "$data" "$base/typical.dat" && [ "$(stat -c %i "$data")" != "$inode" ]
 else
     fail "after the second run: $(od -An -tx1 "$data" | head -3 | tr -s ' \n' ' ')"
 fi
+# Root's second run loads its own file, not the stray one, and leaves the stray one alone.
+cp "$base/typical.dat" "$root_data"
+inode=$(stat -c %i "$root_data")
+if RunAndEnd root; then ok "vomb run by root again"; else fail "root's second run"; fi
+if cmp -s "$root_data" "$base/typical.dat" && [ "$(stat -c %i "$root_data")" != "$inode" ]; then
+    ok "root's second run loaded its own inputs and saved them back"
+else
+    fail "root's file after its second run: $(od -An -tx1 "$root_data" | head -3 | tr -s ' \n' ' ')"
+fi
+if cmp -s "$root/usr/bin/vomb.dat" "$base/stray.dat"; then
+    ok "the stray /usr/bin/vomb.dat is byte for byte as it was"
+else
+    fail "the stray /usr/bin/vomb.dat changed"
+fi
+rm "$root/usr/bin/vomb.dat"
 
 step "purge"
 package_files=$(InRoot dpkg-query -L vomb | sort)

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The real program from start to end, as a copy in a folder of its own: what it loads, and that
 # every ending of a run that leaves it any time saves the inputs: SIGTERM, SIGHUP and SIGINT,
-# the window manager's close and Alt+F4, and a lost X server. Also the application title on the
-# error report, at start-up and at shut-down.
-# Usage: program_run_test.sh PROGRAM. The X part skips (77) only when Xvfb cannot start.
+# the window manager's close and Alt+F4, a session manager's save request followed by a kill, and
+# a lost X server. Also the application title on the error report, at start-up and at shut-down.
+# Usage: program_run_test.sh PROGRAM SESSION_MANAGER (tests/session_manager.cpp). The X part skips
+# (77) only when Xvfb cannot start.
 set -euo pipefail
 
 program=$1
+session_manager=$2
 # shellcheck source=test_lib.sh
 source "$(dirname "$0")/test_lib.sh"
 
@@ -31,7 +33,7 @@ offscreen_run() {  # offscreen_run SIGNAL: starts the copy, sends the signal, ch
     env --default-signal=INT "$copy" 2>>"$work/program.log" &
     pid=$!
     pids+=("$pid")
-    await_ready "$pid"
+    await_ready "$pid" "$copy"
     kill "-$signal" "$pid"
     await_exit "$pid"
     [ "$status" = 0 ] || fail "SIG$signal: exit status $status"
@@ -137,6 +139,84 @@ keys alt+F4
 await_exit "$app_pid"
 [ "$status" = 0 ] || fail "Alt+F4: exit status $status"
 expect_slots "${copy}.dat" "660000 0 0 0 0 0 0 0 0 0 0 0" "Alt+F4 saves"
+
+# A session manager's save request (XSMP SaveYourself, as before a logout) saves the inputs before
+# it is answered, so a session that then kills the program loses nothing. With a text that is no
+# amount there is no save and no box then (a box would hold up the logout); the answer still
+# comes, and the report waits for the real end.
+mkfifo "$work/sm.in"
+"$session_manager" <"$work/sm.in" >"$work/sm.out" 2>>"$work/program.log" &
+pids+=("$!")
+exec 5>"$work/sm.in"
+sm_seen=0
+# Sets event to the session manager's next line, waited for up to 20 s; "none" when none came.
+sm_event() {
+    event=none
+    if wait_for 20 sm_line; then
+        sm_seen=$((sm_seen + 1))
+        event=$line
+    fi
+}
+sm_line() {
+    line=$(sed -n "$((sm_seen + 1))p" "$work/sm.out")
+    [ -n "$line" ]
+}
+sm_event
+export SESSION_MANAGER=${event#listening }
+
+start_program
+sm_event
+[[ $event == registered* ]] || fail "the program did not register with the session manager: $event"
+keys 8 8
+expect_field "88,00" "typed 88 in a session"
+echo save >&5
+sm_event
+check "the save request is answered" "done 1" "$event"
+kill -KILL "$app_pid"
+await_exit "$app_pid"
+expect_slots "${copy}.dat" "880000 0 0 0 0 0 0 0 0 0 0 0" "a save request, then SIGKILL: saved"
+sm_event
+check "the session manager sees the program go" closed "$event"
+
+copy=$(fresh_copy vomb)
+write_slots "${copy}.dat" 10000 0 0 5 0 0 0 0 0 0 0 0
+cp "${copy}.dat" "$work/session.before"
+start_copy "$copy"
+await_ready "$app_pid" "$copy"
+sm_event
+[[ $event == registered* ]] || fail "the second copy did not register: $event"
+printf 'abc' | xclip -i -selection clipboard
+keys ctrl+a ctrl+v
+expect_field "abc,00" "a pasted text that is no amount, in a session"
+echo save >&5
+sm_event
+check "a text that is no amount: the save request is still answered" "done 1" "$event"
+if running "$app_pid"; then ok "the program runs on"; else fail "the program ended"; fi
+# A box would have been shown before the answer.
+if visible_window '^vomb$' "$app_pid" >/dev/null; then
+    fail "a box was shown at the save request"
+fi
+if cmp -s "${copy}.dat" "$work/session.before"; then
+    ok "nothing saved at the save request"
+else
+    fail "the save request changed the data file: $(slots "${copy}.dat")"
+fi
+kill -TERM "$app_pid"
+if box=$(window_named '^vomb$' "$app_pid"); then
+    ok "the text is reported at the real end"
+    xdotool windowfocus --sync "$box" key Return
+else
+    fail "no report at the real end"
+fi
+await_exit "$app_pid"
+[ "$status" = 0 ] || fail "after the report at the end: exit status $status"
+if cmp -s "${copy}.dat" "$work/session.before"; then
+    ok "the data file is as it was"
+else
+    fail "the data file changed at the end: $(slots "${copy}.dat")"
+fi
+unset SESSION_MANAGER
+exec 5>&-
 
 # A lost X server: Qt ends the process at once, and the exit hook still saves.
 if start_xvfb lost; then

@@ -561,9 +561,10 @@ class DataPlaceTest : public StorageTest {
     // One run of the program as the test user: works out the file, loads, saves `inputs`.
     // Exit code 0 when the file was `expected_path` and the load went as `expect_load` says.
     int OneRun(const char* home, const char* xdg_data_home, const std::string& expected_path,
-               bool expect_load, const InputAmounts& inputs) {
+               bool expect_load, const InputAmounts& inputs,
+               DataPlacement placement = DataPlacement::kPortable) {
         return RunAsUser(home, xdg_data_home, [&] {
-            const std::string path = DataFileForRun(program_);
+            const std::string path = DataFileForRun(program_, placement);
             if (path != expected_path) {
                 std::fprintf(stderr, "data file: \"%s\"\n", path.c_str());
                 return 1;
@@ -667,12 +668,46 @@ TEST_F(DataPlaceTest, AMissingOrUnwritableHomeLosesTheSaveSilently) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"bin", "home"}));
 }
 
-// Root may create files in any folder of a writable file system, so it keeps the file beside the
-// program as before, whatever the folder's permission bits say.
-TEST_F(DataPlaceTest, RootKeepsTheFileBesideTheProgram) {
+// Root may create files in any folder of a writable file system, so a portable build run by root
+// keeps the file beside the program as before, whatever the folder's permission bits say.
+TEST_F(DataPlaceTest, RootKeepsTheFileBesideAPortableProgram) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root";
     ASSERT_EQ(::chmod(bin_.c_str(), 0555), 0);
-    EXPECT_EQ(DataFileForRun(program_), beside_);
+    EXPECT_EQ(DataFileForRun(program_, DataPlacement::kPortable), beside_);
+}
+
+// An installed build never uses the program's folder, even one its user may write, and even when
+// a file is there already (one left by an older build run as root).
+TEST_F(DataPlaceTest, AnInstalledProgramKeepsTheFileInTheUsersDataFolderOnly) {
+    const auto installed = DataPlacement::kInstalled;
+    EXPECT_EQ(OneRun(home_.c_str(), nullptr, per_user_, false, kSample, installed), 0);
+    EXPECT_TRUE(Entries("bin").empty());
+    EXPECT_EQ(ReadFile(per_user_), Expected(kSample, kZeroSlot));
+
+    WriteFile(beside_, Expected(kExtremes, kZeroSlot));
+    ASSERT_EQ(::chmod(beside_.c_str(), 0666), 0);
+    EXPECT_EQ(OneRun(home_.c_str(), nullptr, per_user_, true, kExtremes, installed), 0);
+    EXPECT_EQ(ReadFile(beside_), Expected(kExtremes, kZeroSlot));
+    EXPECT_EQ(ReadFile(per_user_), Expected(kExtremes, kZeroSlot));
+
+    // $XDG_DATA_HOME as for the portable build; no home at all: nothing is kept anywhere.
+    const std::string in_data_home = home_ + "/data/vomb/taxes.dat";
+    EXPECT_EQ(OneRun(home_.c_str(), (home_ + "/data").c_str(), in_data_home, false, kSample,
+                     installed),
+              0);
+    EXPECT_EQ(OneRun(nullptr, nullptr, "", false, kSample, installed), 0);
+    EXPECT_EQ(Entries("bin"), std::vector<std::string>{"taxes.dat"});
+}
+
+// Root included: its inputs go to its own home, not into a folder of programs it may write.
+TEST_F(DataPlaceTest, AnInstalledProgramRunByRootUsesRootsDataFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    const int code = RunInChild(false, [&] {
+        ::setenv("HOME", home_.c_str(), 1);
+        ::unsetenv("XDG_DATA_HOME");
+        return DataFileForRun(program_, DataPlacement::kInstalled) == per_user_ ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
 }
 
 }  // namespace

@@ -106,10 +106,13 @@ await_exit() {
     wait "$pid" 2>/dev/null || status=$?
 }
 
-# Whether the process has its end-signal handlers in place (SIGTERM, signal 15, is bit 14 of
-# the caught mask), so that a signal sent now is the program's to handle.
+# catches_term PID [PROGRAM]: whether the process runs PROGRAM (when given) and has its
+# end-signal handlers in place (SIGTERM, signal 15, is bit 14 of the caught mask), so that a signal
+# sent now is the program's to handle. Until its exec, a process forked by this script still has
+# the script's own handlers.
 catches_term() {
     local caught
+    [ -z "${2:-}" ] || [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$(realpath "$2")" ] || return 1
     caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
     [ -n "$caught" ] && (((0x$caught >> 14) & 1))
 }
@@ -144,7 +147,7 @@ title='Расчёт налогов ИП'
 # waits until it is ready for input (await_ready).
 start_program() {
     start_copy "$(fresh_copy "${1:-vomb}")"
-    await_ready "$app_pid"
+    await_ready "$app_pid" "$copy"
 }
 
 # start_copy COPY: starts a copy made by fresh_copy, without waiting; sets copy, app_pid and log,
@@ -157,13 +160,13 @@ start_copy() {
     pids+=("$app_pid")
 }
 
-# await_ready PID: waits until the program is ready for input on the platform in use: offscreen,
-# its end signals set up; on X11, also its window shown and holding the keyboard focus (sets wid);
-# on Wayland, its first frame drawn and the keyboard focus entered. A program that never gets
-# ready is a failure and the script's verdict.
+# await_ready PID [PROGRAM]: waits until the program is ready for input on the platform in use:
+# offscreen, its end signals set up; on X11, also its window shown and holding the keyboard focus
+# (sets wid); on Wayland, its first frame drawn and the keyboard focus entered. A program that
+# never gets ready is a failure and the script's verdict.
 await_ready() {
     local pid=$1
-    wait_for 20 catches_term "$pid" || { fail "process $pid set up no end signals"; finish; }
+    wait_for 20 catches_term "$pid" "${2:-}" || { fail "process $pid set up no end signals"; finish; }
     case "${QT_QPA_PLATFORM:-xcb}" in
         offscreen) ;;
         wayland*) await_wayland_frame "$pid" ;;

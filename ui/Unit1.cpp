@@ -1,6 +1,7 @@
 #include "ui/Unit1.h"
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -564,7 +565,8 @@ void TForm1::pribilChange(AmountEdit* sender) {
 }
 
 void TForm1::FormCreate() {
-    dataPath_ = vomb::DataFileForRun(QFile::encodeName(programPath_).toStdString());
+    dataPath_ = vomb::DataFileForRun(QFile::encodeName(programPath_).toStdString(),
+                                     vomb::kBuildPlacement);
     const std::optional<vomb::InputAmounts> loaded = vomb::LoadSavedInputs(dataPath_, savedInputs_);
     if (!loaded) return;
     const auto inputs = Inputs();
@@ -575,13 +577,23 @@ void TForm1::FormCreate() {
     Calculate();
 }
 
-void TForm1::FormDestroy() {
+vomb::InputAmounts TForm1::ReadInputs() const {
     const auto inputs = Inputs();
     vomb::InputAmounts amounts;
     for (std::size_t i = 0; i < vomb::kInputCount; ++i) {
         amounts[i] = vomb::TextToAmount(inputs[i]->text().toStdString());
     }
-    vomb::StoreSavedInputs(dataPath_, savedInputs_, amounts);
+    return amounts;
+}
+
+void TForm1::FormDestroy() { vomb::StoreSavedInputs(dataPath_, savedInputs_, ReadInputs()); }
+
+void TForm1::SaveForSession() noexcept {
+    try {
+        vomb::StoreSavedInputs(dataPath_, savedInputs_, ReadInputs());
+    } catch (const std::exception&) {
+        // Not saved now by design; the end of the run converts again and reports the text.
+    }
 }
 
 void TForm1::BitBtn1Click() {

@@ -128,6 +128,11 @@ class TForm1 : public QWidget {
     // At the end of the run, while the fields exist: saves the eleven inputs when every text is
     // an amount. Throws the conversion error of the first text that is not, and saves nothing.
     void FormDestroy();
+    // The session manager asks for the state before a logout: saves as FormDestroy does, so
+    // that a session that ends the program without a further word loses nothing. Never shows
+    // or throws anything (a dialog would hold up the logout): when a text is no amount, nothing
+    // is saved now, and FormDestroy reports it at the real end.
+    void SaveForSession() noexcept;
     void BitBtn1Click();
 
   protected:
@@ -135,6 +140,8 @@ class TForm1 : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
+    // The eleven input texts as amounts; throws the conversion error of the first that is none.
+    vomb::InputAmounts ReadInputs() const;
     int Scaled(int length) const;
     void Place(QWidget* control, int left, int top, int width, int height) const;
     vomb::ui::AmountEdit* MakeInput(QWidget* parent, vomb::InputField field);
