@@ -27,17 +27,20 @@ check() {  # check WHAT EXPECTED ACTUAL
 
 # The verdict: exit 1, with the programs' error output, when anything failed.
 finish() {
-    local file
     if [ "$failures" -ne 0 ]; then
-        for file in "$work/program.log" "$work"/*/*.stderr; do
-            # Without the protocol log of a Wayland run: only what the program itself said.
-            [ ! -f "$file" ] || grep -av '^\[' "$file" || true
-        done
+        show_program_output
         verdict=failed
         exit 1
     fi
     verdict=passed
     exit 0
+}
+show_program_output() {
+    local file
+    for file in "$work/program.log" "$work"/*/*.stderr; do
+        # Without the protocol log of a Wayland run: only what the program itself said.
+        [ ! -f "$file" ] || grep -av '^\[' "$file" || true
+    done
 }
 
 # The one way to skip (exit 77): for a tool or display server that is missing. A skip never hides
@@ -60,19 +63,26 @@ require() {  # require COMMAND...: skips unless every command is there
 }
 
 end_of_script() {
-    local status=$? hook pid
-    for hook in "${exit_hooks[@]}"; do eval "$hook" || true; done
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
+    local status=$? hook pid left
     if [ -z "$verdict" ]; then
         echo "FAIL: the script ended without a verdict (exit status $status, $failures failed)"
+        show_program_output
         [ "$status" -ne 0 ] && [ "$status" -ne 77 ] || status=1
     elif [ "$failures" -ne 0 ] && [ "$status" -eq 0 ]; then
         status=1
     fi
+    for hook in "${exit_hooks[@]}"; do eval "$hook" || true; done
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # A child that does not end on SIGTERM (a program with a report box open) is killed.
+    if ! wait_for 5 children_ended; then
+        read -ra left <<<"$(jobs -pr)"
+        kill -KILL "${left[@]}" 2>/dev/null || true
+    fi
+    wait 2>/dev/null || true
+    rm -rf "$work"
     exit "$status"
 }
+children_ended() { [ -z "$(jobs -pr)" ]; }
 trap end_of_script EXIT
 trap 'exit 1' INT TERM HUP
 
