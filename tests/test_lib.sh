@@ -64,6 +64,9 @@ require() {  # require COMMAND...: skips unless every command is there
 
 end_of_script() {
     local status=$? hook pid left
+    # A subshell, such as a program's process ended before its exec, leaves all to the script.
+    [ "$BASHPID" = "$$" ] || exit "$status"
+    trap - EXIT
     if [ -z "$verdict" ]; then
         echo "FAIL: the script ended without a verdict (exit status $status, $failures failed)"
         show_program_output
