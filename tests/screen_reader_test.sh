@@ -9,8 +9,16 @@ set -euo pipefail
 program=$1
 # shellcheck source=test_lib.sh
 source "$(dirname "$0")/test_lib.sh"
-require orca dbus-daemon script
+require orca dbus-daemon script flock pgrep
 use_xvfb
+
+# Orca refuses to start while another Orca of this user runs, so runs of this test on one machine
+# take turns, and any other Orca is waited for.
+exec 9>"${TMPDIR:-/tmp}/vomb-screen-reader-test.lock"
+flock -w 600 9 || { fail "another screen_reader_test held its lock for 10 minutes"; finish; }
+no_other_orca() { ! pgrep -u "$(id -u)" -x orca >/dev/null; }
+wait_for 300 no_other_orca ||
+    { fail "another Orca of this user runs: $(pgrep -a -u "$(id -u)" -x orca | tr '\n' ' ')"; finish; }
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
     XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run
