@@ -63,7 +63,7 @@ require() {  # require COMMAND...: skips unless every command is there
 }
 
 end_of_script() {
-    local status=$? hook pid left
+    local status=$? hook pid survivors
     # A subshell, such as a program's process ended before its exec, leaves all to the script.
     [ "$BASHPID" = "$$" ] || exit "$status"
     trap - EXIT
@@ -78,8 +78,8 @@ end_of_script() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     # A child that does not end on SIGTERM (a program with a report box open) is killed.
     if ! wait_for 5 children_ended; then
-        read -ra left <<<"$(jobs -pr)"
-        kill -KILL "${left[@]}" 2>/dev/null || true
+        read -ra survivors <<<"$(jobs -pr)"
+        kill -KILL "${survivors[@]}" 2>/dev/null || true
     fi
     wait 2>/dev/null || true
     rm -rf "$work"
