@@ -184,7 +184,7 @@ await_ready() {
         offscreen) ;;
         wayland*) await_wayland_frame "$pid" ;;
         *)
-            wid=$(window_of "$pid" "$title") || { fail "no window of process $pid"; finish; }
+            wid=$(window_named "$title" "$pid") || { fail "no window of process $pid"; finish; }
             wait_for 20 has_focus "$wid" || { fail "the window $wid never got the focus"; finish; }
             ;;
     esac
@@ -200,16 +200,16 @@ start_xvfb() {
         >/dev/null 2>"$work/$1.log" &
     xvfb_pid=$!
     pids+=("$xvfb_pid")
-    wait_for 20 xvfb_answers "$1" || return 1
+    # Done when the display's number is written, or when Xvfb ended without one.
+    wait_for 20 xvfb_answered "$1" && [ -s "$work/$1.display" ] || return 1
     xvfb_display=":$(head -n 1 "$work/$1.display")"
 }
-xvfb_answers() { [ -s "$work/$1.display" ] || { running "$xvfb_pid" && return 1; }; }
+xvfb_answered() { [ -s "$work/$1.display" ] || ! running "$xvfb_pid"; }
 
 # Points DISPLAY at a new Xvfb with the us layout, or skips when Xvfb cannot start.
 use_xvfb() {
     require Xvfb xdotool xclip setxkbmap
     start_xvfb main || skip "Xvfb could not start: $(tail -n 3 "$work/main.log" | tr '\n' ' ')"
-    [ -s "$work/main.display" ] || skip "Xvfb ended at once: $(tail -n 3 "$work/main.log" | tr '\n' ' ')"
     export DISPLAY=$xvfb_display
     unset QT_QPA_PLATFORM QT_FONT_DPI QT_ENABLE_HIGHDPI_SCALING QT_SCALE_FACTOR
     setxkbmap -layout us
@@ -238,8 +238,6 @@ visible_window() {
     fi
     [ -n "$ids" ] && head -n 1 <<<"$ids"
 }
-window_of() { window_named "$2" "$1"; }  # window_of PID NAME
-window_gone() { ! visible_window "$@" >/dev/null; }
 
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
