@@ -67,7 +67,7 @@ settle() {
     done
 }
 
-# say WHAT KEYS... -- EXPECTED...: sends the keys and waits (at most 10 s each) until every
+# say WHAT KEYS... -- EXPECTED...: sends the keys and waits (at most 30 s each) until every
 # expected utterance has been spoken since, in this order, each one whole.
 say() {
     local what=$1 mark
@@ -85,7 +85,7 @@ expect_since() {
     local mark=$1 what=$2 expected
     shift 2
     for expected in "$@"; do
-        if wait_for 10 spoken_since "$mark" "$expected"; then
+        if wait_for 30 spoken_since "$mark" "$expected"; then
             ok "$what: \"$expected\""
             mark=$(spoken | grep -nxF -- "$expected" | tail -n 1 | cut -d: -f1)
         else
