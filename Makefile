@@ -37,9 +37,10 @@ test-sanitized: setup
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
-# clang-tidy with the checks of .clang-tidy over the project's own sources; any finding fails.
+# clang-tidy with the checks of .clang-tidy over the project's own sources, the program entry
+# included; any finding fails.
 lint: build
-	run-clang-tidy -quiet -p $(BUILD_DIR) -j $(JOBS) '^$(CURDIR)/(calc|storage|tools|ui|fuzz)/[^/]+\.cpp$$' \
+	run-clang-tidy -quiet -p $(BUILD_DIR) -j $(JOBS) '^$(CURDIR)/((calc|storage|tools|ui|fuzz)/[^/]+|vomb)\.cpp$$' \
 		> $(BUILD_DIR)/clang-tidy.log 2>&1 || { cat $(BUILD_DIR)/clang-tidy.log; exit 1; }
 	@echo "lint: clang-tidy clean"
 

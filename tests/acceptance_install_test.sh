@@ -8,15 +8,9 @@ set -euo pipefail
 cmake=$1
 build=$2
 source=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-ok() { echo "ok: $*"; }
+# shellcheck source=test_lib.sh
+source "$(dirname "$0")/test_lib.sh"
+require desktop-file-validate
 
 prefix="$work/pre fix"
 # What the prefix held before: another program, another menu entry, an icon of another size.
@@ -34,28 +28,35 @@ else
     fail "desktop-file-validate: $out"
 fi
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
-[ "$exec_line" = "\"$prefix/bin/vomb\"" ] && [ -x "$prefix/bin/vomb" ] &&
-    ok "Exec names the installed program, quoted: $exec_line" ||
+if [ "$exec_line" = "\"$prefix/bin/vomb\"" ] && [ -x "$prefix/bin/vomb" ]; then
+    ok "Exec names the installed program, quoted: $exec_line"
+else
     fail "Exec line $exec_line for the program $prefix/bin/vomb"
+fi
 
 # Each PNG has the size its folder promises (width and height from the PNG header).
 for size in 16 32 48; do
     png="$prefix/share/icons/hicolor/${size}x${size}/apps/vomb.png"
     dims=$(od -An -t u1 -j 16 -N 8 "$png" 2>/dev/null |
         awk '{print ($1*16777216+$2*65536+$3*256+$4) "x" ($5*16777216+$6*65536+$7*256+$8)}')
-    [ "$dims" = "${size}x${size}" ] && ok "hicolor ${size}x${size} icon" ||
-        fail "hicolor ${size}x${size}/apps/vomb.png is '${dims:-missing}'"
+    check "hicolor ${size}x${size} icon" "${size}x${size}" "${dims:-missing}"
 done
-cmp -s "$source/desktop/vomb.svg" "$prefix/share/icons/hicolor/scalable/apps/vomb.svg" &&
-    ok "scalable icon" || fail "hicolor scalable/apps/vomb.svg missing or different"
+if cmp -s "$source/desktop/vomb.svg" "$prefix/share/icons/hicolor/scalable/apps/vomb.svg"; then
+    ok "scalable icon"
+else
+    fail "hicolor scalable/apps/vomb.svg missing or different"
+fi
 
 # The program has run and kept its inputs beside itself; uninstalling leaves them.
 head -c 96 /dev/zero >"$prefix/bin/vomb.dat"
 "$cmake" -DPREFIX="$prefix" -P "$source/cmake/Uninstall.cmake" >/dev/null
 files_after=$(cd "$prefix" && find . -type f | sort)
 expected=$(printf '%s\n./bin/vomb.dat\n' "$files_before" | sort)
-[ "$files_after" = "$expected" ] && ok "uninstall removes exactly what was installed" ||
+if [ "$files_after" = "$expected" ]; then
+    ok "uninstall removes exactly what was installed"
+else
     fail "after uninstall: $(diff <(echo "$expected") <(echo "$files_after") | tr '\n' ' ')"
+fi
 
 if "$cmake" -DPREFIX="$prefix" -P "$source/cmake/Uninstall.cmake" >/dev/null 2>&1; then
     fail "a second uninstall succeeded with nothing installed"
@@ -63,4 +64,4 @@ else
     ok "a second uninstall refuses: nothing installed"
 fi
 
-[ "$failures" -eq 0 ]
+finish

@@ -4,14 +4,14 @@
 # mnemonics under two-layout keyboards, a pasted text that is no amount, and the inputs kept from
 # one run to the next through the window manager's close and Alt+F4.
 # Usage: acceptance_run_test.sh CMAKE BUILD_DIR XKB_GROUP (the helper that locks a layout group).
-# Exits 77 (skipped) only when Xvfb cannot start.
+# Skips (77) only when Xvfb cannot start.
 set -euo pipefail
 
 cmake=$1
 build=$2
 xkb_group=$3
-# shellcheck source=x11_test_lib.sh
-source "$(dirname "$0")/x11_test_lib.sh"
+# shellcheck source=test_lib.sh
+source "$(dirname "$0")/test_lib.sh"
 
 # A prefix with a space in it, as a home folder may have: the entry's Exec line must quote it.
 prefix="$work/my home/.local"
@@ -19,26 +19,25 @@ prefix="$work/my home/.local"
 entry="$prefix/share/applications/org.example.vomb.desktop"
 data="$prefix/bin/vomb.dat"
 caption=$(sed -n 's/^Name=//p' "$entry")
+title="^${caption}\$"
 
-use_xvfb_or_skip
+use_xvfb
 start_openbox
+require gio
 
 # Starts the program the way a desktop does, from the menu entry's Exec line (gio launch parses
-# it, quoting included); sets wid and app_pid.
+# it, quoting included), and waits until it is ready; sets wid and app_pid.
 launch() {
     gio launch "$entry" 2>>"$work/program.log"
-    if ! wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^${caption}\$" | head -n 1); then
+    if ! wid=$(window_named "$title"); then
         fail "no window captioned '$caption' after starting the menu entry"
         finish
     fi
     app_pid=$(xdotool getwindowpid "$wid")
     pids+=("$app_pid")
     # Openbox activates the new window; the focus is then in pribil with its text selected.
-    for _ in $(seq 50); do
-        [ "$(xdotool getactivewindow 2>/dev/null)" = "$wid" ] && break
-        sleep 0.1
-    done
-    sleep 0.3
+    await_ready "$app_pid"
+    wait_for 20 is_active "$wid" || fail "openbox did not activate the window"
 }
 
 # Which page shows, seen from pribil: Tab goes through BitBtn1, inr, inp and the tab row to the
@@ -79,22 +78,30 @@ keys shift+Tab shift+Tab shift+Tab
 # ---------------------------------------------------------------------------------------------
 # The window keeps its size; it can be minimised and restored.
 geometry() { xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p'; }
+# Openbox handles the requests about a window in order: once it has set and cleared the
+# always-on-top state asked for after a request, it has acted on that request.
+above() { xprop -id "$wid" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
+not_above() { ! above; }
+wm_sync() {
+    wmctrl -i -r "$wid" -b add,above
+    wait_for 10 above || fail "openbox did not answer a request"
+    wmctrl -i -r "$wid" -b remove,above
+    wait_for 10 not_above || fail "openbox did not answer a request"
+}
 size=$(geometry)
 wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
-sleep 0.5
+wm_sync
 check "maximising is refused" "$size" "$(geometry)"
 xdotool windowsize "$wid" 800 600
-sleep 0.5
+wm_sync
 check "resizing is refused" "$size" "$(geometry)"
 
 xdotool windowminimize --sync "$wid"
 map_state() { xwininfo -id "$wid" | sed -n 's/.*Map State: //p'; }
 check "minimised: the window is iconic" "IsUnMapped" "$(map_state)"
 wmctrl -i -a "$wid"
-for _ in $(seq 30); do
-    [ "$(map_state)" = IsViewable ] && [ "$(xdotool getactivewindow)" = "$wid" ] && break
-    sleep 0.1
-done
+restored() { [ "$(map_state)" = IsViewable ] && is_active "$wid"; }
+wait_for 10 restored || true
 check "restored: the window shows again and is active" "IsViewable $wid" \
     "$(map_state) $(xdotool getactivewindow)"
 expect_field "1000000,00" "after the restore the keyboard reaches pribil again"
@@ -119,9 +126,10 @@ mnemonic_case us,ru 1 alt+Cyrillic_en "$page1" "us,ru, switched to ru: Alt+Н sh
 calculate_case() {  # LAYOUTS GROUP KEY PRIBIL-DIGITS EXPECTED-INR WHAT
     setxkbmap -layout "$1"
     "$xkb_group" "$2"
-    keys ctrl+a $4
+    local -a digits
+    read -ra digits <<<"$4"
+    keys ctrl+a "${digits[@]}"
     keys "$3"
-    sleep 0.3
     keys Tab Tab
     check "$6" "$5" "$(field_text "$5")"
     keys shift+Tab shift+Tab
@@ -138,16 +146,13 @@ setxkbmap -layout us
 printf '1 000 000' | xclip -i -selection clipboard
 keys ctrl+a ctrl+v Return
 # xdotool's name search ignores case; the caption itself must be exact.
-if box=$(timeout 10 xdotool search --sync --onlyvisible --name '^vomb$' | head -n 1); then
+if box=$(window_named '^vomb$' "$app_pid"); then
     check "a pasted '1 000 000' and Enter: an error report captioned with the program's title" \
         "vomb" "$(xdotool getwindowname "$box")"
     transient=$(xprop -id "$box" WM_TRANSIENT_FOR | grep -o '0x[0-9a-f]*' || true)
     check "the report belongs to the window" "$wid" "$((transient))"
     keys Return
-    for _ in $(seq 30); do
-        [ "$(xdotool getactivewindow)" = "$wid" ] && break
-        sleep 0.1
-    done
+    wait_for 10 is_active "$wid" || true
     check "closing the report makes the window active again" "$wid" "$(xdotool getactivewindow)"
     keys Tab Tab
     expect_field "339066,67" "the results stand as before the failed calculation"

@@ -123,7 +123,7 @@ class AccessibilityTest : public QObject {
             "Бюджет муниц. обр. 52800,00 р., 22,00 %; Сумма НДС 27823,73 р.; "
             "Налоговая база 154576,27 р.; НДС 26823,73 р.; Часть 1 соц. взноса 0,00 р.; "
             "Часть 2 соц. взноса 0,00 р.; Часть 3 соц. взноса 0,00 р.");
-        QCOMPARE(vomb::ui::AllResultsText(*form_.get()), all);
+        QCOMPARE(vomb::ui::AllResultsText(form_->Results()), all);
         QCOMPARE(form_->inr->accessibleDescription(), all);
         QCOMPARE(form_->inp->accessibleDescription(), all);
     }

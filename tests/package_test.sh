@@ -7,21 +7,15 @@
 set -euo pipefail
 
 source_dir=$(realpath "$1")
-work=$(realpath -m "$2")
+base=$(realpath -m "$2")
 suite=bookworm
 user=tester
+# shellcheck source=test_lib.sh
+source "$(dirname "$0")/test_lib.sh"
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIP: debootstrap and chroot need root"
-    exit 77
-fi
+[ "$(id -u)" -eq 0 ] || skip "debootstrap and chroot need root"
+require debootstrap lintian appstreamcli desktop-file-validate
 
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-ok() { echo "ok: $*"; }
 step() { echo "== $* ($SECONDS s)"; }
 
 # The first archive for $suite that the machine's apt sources name, deb822 files first.
@@ -57,10 +51,10 @@ Mirror() {
             }'
 }
 mirror=$(Mirror | sed -n 1p)
-[ -n "$mirror" ] || { echo "FAIL: no apt source for $suite"; exit 1; }
+[ -n "$mirror" ] || { fail "no apt source for $suite"; finish; }
 
-root="$work/root"
-mkdir -p "$work"
+root="$base/root"
+mkdir -p "$base"
 mounts=()
 CleanUp() {
     local i
@@ -74,8 +68,7 @@ CleanUp() {
         echo "left $root in place: still mounted"
     fi
 }
-trap CleanUp EXIT
-trap 'exit 1' INT TERM HUP
+exit_hooks+=(CleanUp)
 # A run that was killed outright (SIGKILL) may have left its mounts behind.
 { findmnt -rn -o TARGET | grep "^$root" || true; } | sort -r | while IFS= read -r m; do umount -l "$m"; done
 MountIn() {  # MountIn TYPE SOURCE PATH-IN-ROOT [OPTIONS]
@@ -86,7 +79,7 @@ MountIn() {  # MountIn TYPE SOURCE PATH-IN-ROOT [OPTIONS]
 # clean environment.
 As() {
     local home="/home/$1"
-    [ "$1" = root ] && home=/root
+    [ "$1" != root ] || home=/root
     chroot --userspec="$1:$1" "$root" /usr/bin/env -i HOME="$home" \
         PATH=/usr/bin:/bin LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen /bin/sh -c "$2"
 }
@@ -95,16 +88,19 @@ InRoot() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
     DEBIAN_FRONTEND=noninteractive "$@"; }
 
 step "building the package"
-deb_out="$work/deb"
-"$source_dir/scripts/build-deb" "$deb_out" >"$work/build-deb.log" 2>&1 ||
-    { tail -30 "$work/build-deb.log"; echo "FAIL: the package did not build"; exit 1; }
+deb_out="$base/deb"
+"$source_dir/scripts/build-deb" "$deb_out" >"$base/build-deb.log" 2>&1 ||
+    { tail -30 "$base/build-deb.log"; fail "the package did not build"; finish; }
 deb=$(ls "$deb_out"/vomb_*_amd64.deb)
 ok "built $(basename "$deb"), $(stat -c %s "$deb") bytes"
 depends=$(dpkg-deb -f "$deb" Depends)
 recommends=$(dpkg-deb -f "$deb" Recommends)
-[[ "$depends" == *libqt6widgets6* && "$depends" == *fonts-dejavu-extra* ]] &&
-    ok "Depends: $depends" || fail "Depends: $depends"
-[ "$recommends" = qt6-wayland ] && ok "Recommends: $recommends" || fail "Recommends: $recommends"
+if [[ "$depends" == *libqt6widgets6* && "$depends" == *fonts-dejavu-extra* ]]; then
+    ok "Depends: $depends"
+else
+    fail "Depends: $depends"
+fi
+check "Recommends" qt6-wayland "$recommends"
 
 step "lintian, appstreamcli and desktop-file-validate"
 # Lintian refuses nothing for root but says so on standard error.
@@ -113,47 +109,59 @@ if out=$(lintian --fail-on error,warning "$deb_out"/vomb*_*.deb 2>/dev/null); th
 else
     fail "lintian: $out"
 fi
-tree="$work/unpacked"
+tree="$base/unpacked"
 rm -rf "$tree" && dpkg-deb -x "$deb" "$tree"
-appstreamcli validate-tree --no-net --pedantic "$tree" >"$work/appstream.log" 2>&1 &&
-    ok "appstreamcli validate-tree: $(tail -1 "$work/appstream.log")" ||
-    fail "appstreamcli: $(cat "$work/appstream.log")"
+if appstreamcli validate-tree --no-net --pedantic "$tree" >"$base/appstream.log" 2>&1; then
+    ok "appstreamcli validate-tree: $(tail -1 "$base/appstream.log")"
+else
+    fail "appstreamcli: $(cat "$base/appstream.log")"
+fi
 # One id for the menu entry's file, the AppStream component, its launchable and the window (the
 # program holds it as a UTF-16 string constant).
 metainfo=$(ls "$tree"/usr/share/metainfo/*.metainfo.xml)
 id=$(basename "$metainfo" .metainfo.xml)
 entry="$tree/usr/share/applications/$id.desktop"
-grep -q "<id>$id</id>" "$metainfo" &&
+if grep -q "<id>$id</id>" "$metainfo" &&
     grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" &&
-    [ -f "$entry" ] && strings -el "$tree/usr/bin/vomb" | grep -qx "$id" &&
-    ok "menu entry, AppStream component and the program's app id agree: $id" ||
+    [ -f "$entry" ] && strings -el "$tree/usr/bin/vomb" | grep -qx "$id"; then
+    ok "menu entry, AppStream component and the program's app id agree: $id"
+else
     fail "the ids of $metainfo, its launchable, the menu entry and the program differ"
+fi
 # The package's version comes from debian/changelog, the release in the metainfo from CMake.
 version=$(dpkg-deb -f "$deb" Version)
-grep -q "<release version=\"$version\"" "$metainfo" &&
-    ok "package and AppStream release agree on version $version" ||
+if grep -q "<release version=\"$version\"" "$metainfo"; then
+    ok "package and AppStream release agree on version $version"
+else
     fail "package version $version, metainfo: $(grep -o '<release [^>]*>' "$metainfo")"
-out=$(desktop-file-validate "$entry" 2>&1) && [ -z "$out" ] &&
-    grep -qx 'Exec=vomb' "$entry" && grep -qx 'StartupWMClass=vomb' "$entry" &&
-    ok "desktop-file-validate passes the menu entry; Exec=vomb" || fail "menu entry: $out"
+fi
+if out=$(desktop-file-validate "$entry" 2>&1) && [ -z "$out" ] &&
+    grep -qx 'Exec=vomb' "$entry" && grep -qx 'StartupWMClass=vomb' "$entry"; then
+    ok "desktop-file-validate passes the menu entry; Exec=vomb"
+else
+    fail "menu entry: $out"
+fi
 
 step "debootstrap --variant=minbase $suite from $mirror"
 rm -rf --one-file-system "$root"
-mkdir -p "$root" "$work/debs"
+mkdir -p "$root" "$base/debs"
 # In memory: dpkg syncs every file it unpacks, which on a disk takes most of the time.
 MountIn tmpfs vomb-package-test "" mode=755,size=3g
-debootstrap --variant=minbase --cache-dir="$work/debs" "$suite" "$root" "$mirror" \
-    >"$work/debootstrap.log" 2>&1 ||
-    { tail -30 "$work/debootstrap.log"; echo "FAIL: debootstrap"; exit 1; }
+debootstrap --variant=minbase --cache-dir="$base/debs" "$suite" "$root" "$mirror" \
+    >"$base/debootstrap.log" 2>&1 ||
+    { tail -30 "$base/debootstrap.log"; fail "debootstrap"; finish; }
 MountIn proc proc /proc
 
 step "apt installs the package and its dependencies"
 cp "$deb" "$root/tmp/"
-InRoot apt-get -q update >"$work/apt.log" 2>&1 &&
+if ! { InRoot apt-get -q update >"$base/apt.log" 2>&1 &&
     InRoot apt-get -q install -y --no-install-recommends "/tmp/$(basename "$deb")" \
-        >>"$work/apt.log" 2>&1 ||
-    { tail -30 "$work/apt.log"; echo "FAIL: apt-get install"; exit 1; }
-ok "installed with $(grep -c '^Unpacking' "$work/apt.log") packages"
+        >>"$base/apt.log" 2>&1; }; then
+    tail -30 "$base/apt.log"
+    fail "apt-get install"
+    finish
+fi
+ok "installed with $(grep -c '^Unpacking' "$base/apt.log") packages"
 InRoot useradd --create-home --shell /bin/sh "$user"
 
 step "vomb-calc replays tests/fixtures/tax_examples.tsv"
@@ -162,56 +170,57 @@ expected=$(grep -v '^#' "$source_dir/tests/fixtures/tax_examples.tsv" | cut -f13
 # Exit status 1: the fixture holds cases that fail by design.
 status=0
 answers=$(AsUser 'vomb-calc --batch < /tmp/cases.tsv') || status=$?
-[ "$status" -eq 1 ] && [ "$answers" = "$expected" ] &&
-    ok "$(echo "$answers" | wc -l) cases, every answer as expected" ||
+if [ "$status" -eq 1 ] && [ "$answers" = "$expected" ]; then
+    ok "$(echo "$answers" | wc -l) cases, every answer as expected"
+else
     fail "vomb-calc exit $status; differences: $(diff <(echo "$expected") <(echo "$answers") | head -5)"
+fi
 
 # RunAndEnd [WHO]: starts the program as the test user (or WHO), waits until it catches SIGTERM
 # (its end signals are set up), and ends it with SIGTERM, which saves like closing the window.
 # Fails unless it exits with 0.
 data="$root/home/$user/.local/share/vomb/vomb.dat"
 root_data="$root/root/.local/share/vomb/vomb.dat"
+started_pid() {
+    pid=$(cat "$root/tmp/vomb.pid" 2>/dev/null) && [ -n "$pid" ] && catches_term "$pid"
+}
 RunAndEnd() {
-    As "${1:-$user}" 'vomb & echo $! > /tmp/vomb.pid; wait $!' >"$work/vomb.log" 2>&1 &
-    local shell=$! pid="" i
-    for i in $(seq 100); do
-        pid=$(cat "$root/tmp/vomb.pid" 2>/dev/null || true)
-        # SigCgt bit 14 is SIGTERM (15).
-        [ -n "$pid" ] && [ -r "/proc/$pid/status" ] &&
-            (($(printf '%d' "0x$(awk '/^SigCgt/ {print $2}' "/proc/$pid/status")") >> 14 & 1)) &&
-            break
-        sleep 0.1
-    done
-    rm -f "$root/tmp/vomb.pid"
-    if [ "$i" -eq 100 ]; then
+    As "${1:-$user}" 'vomb & echo $! > /tmp/vomb.pid; wait $!' >"$base/vomb.log" 2>&1 &
+    local shell=$! pid="" status=0
+    if ! wait_for 20 started_pid; then
+        rm -f "$root/tmp/vomb.pid"
         echo "vomb never set up its end signals"
-        [ -n "$pid" ] && kill -KILL "$pid"
+        [ -z "$pid" ] || kill -KILL "$pid"
         wait "$shell" || true
         return 1
     fi
+    rm -f "$root/tmp/vomb.pid"
     kill -TERM "$pid"
-    local status=0
     wait "$shell" || status=$?
-    [ "$status" -eq 0 ] || { cat "$work/vomb.log"; return 1; }
+    [ "$status" -eq 0 ] || { cat "$base/vomb.log"; return 1; }
 }
 
 # Root may write /usr/bin, yet its inputs go to its own home like everyone's: a file there would
 # be found by every user, who could not write it.
 step "root starts and ends vomb: its inputs go to /root, nothing beside /usr/bin/vomb"
 if RunAndEnd root; then ok "vomb run by root ended with exit status 0"; else fail "root's run"; fi
-[ "$(stat -c %s "$root_data" 2>/dev/null)" = 96 ] && ok "/root/.local/share/vomb/vomb.dat, 96 bytes" ||
-    fail "no 96-byte /root/.local/share/vomb/vomb.dat"
-[ ! -e "$root/usr/bin/vomb.dat" ] && ok "root's run wrote nothing beside /usr/bin/vomb" ||
+check "/root/.local/share/vomb/vomb.dat, in bytes" 96 "$(stat -c %s "$root_data" 2>/dev/null || echo none)"
+if [ ! -e "$root/usr/bin/vomb.dat" ]; then
+    ok "root's run wrote nothing beside /usr/bin/vomb"
+else
     fail "root's run made /usr/bin/vomb.dat"
+fi
 
 step "vomb starts, is ended, and keeps its inputs in the user's data folder"
 if RunAndEnd; then ok "vomb started and ended with exit status 0"; else fail "vomb's first run"; fi
-[ "$(stat -c %s "$data" 2>/dev/null)" = 96 ] && ok "~/.local/share/vomb/vomb.dat, 96 bytes" ||
-    fail "no 96-byte ~/.local/share/vomb/vomb.dat"
+check "the user's data file, in bytes" 96 "$(stat -c %s "$data" 2>/dev/null || echo none)"
 folder=$(InRoot stat -c '%a %U' "/home/$user/.local/share/vomb" 2>&1 || true)
-[ "$folder" = "700 $user" ] && ok "its folder is the user's, mode 700" || fail "its folder: $folder"
-[ ! -e "$root/usr/bin/vomb.dat" ] && ok "nothing written beside /usr/bin/vomb" ||
+check "its folder is the user's, mode 700" "700 $user" "$folder"
+if [ ! -e "$root/usr/bin/vomb.dat" ]; then
+    ok "nothing written beside /usr/bin/vomb"
+else
     fail "/usr/bin/vomb.dat exists"
+fi
 
 step "a second start loads the file; a stray /usr/bin/vomb.dat changes nothing"
 # Eight bytes of a count, least significant first, as octal escapes for printf.
@@ -223,9 +232,9 @@ Slot() {
 # What an older build run as root left beside the program: root's, readable by all.
 stray_record=""
 for _ in $(seq 12); do stray_record+=$(Slot 77770000); done
-printf "$stray_record" >"$root/usr/bin/vomb.dat"
+printf '%b' "$stray_record" >"$root/usr/bin/vomb.dat"
 chmod 644 "$root/usr/bin/vomb.dat"
-cp "$root/usr/bin/vomb.dat" "$work/stray.dat"
+cp "$root/usr/bin/vomb.dat" "$base/stray.dat"
 # The typical case in ten-thousandths: profit 1000000,00, rates 24, 2 and 20, contribution
 # 20000,00 split 28/4/3,6; slot 3 (reserved) holds a pattern the program must carry along.
 record=""
@@ -233,40 +242,48 @@ for count in 10000000000 240000 20000 0x0102030405060708 200000 0 0 0 200000000 
     40000 36000; do
     record+=$(Slot $((count)))
 done
-printf "$record" >"$data"
-cp "$data" "$work/typical.dat"
+printf '%b' "$record" >"$data"
+cp "$data" "$base/typical.dat"
 inode=$(stat -c %i "$data")
 if RunAndEnd; then ok "vomb started and ended again"; else fail "vomb's second run"; fi
 # Loaded, the inputs go back unchanged, by a fresh file; not loaded, the zeros of empty fields
 # would replace them.
-cmp -s "$data" "$work/typical.dat" && [ "$(stat -c %i "$data")" != "$inode" ] &&
-    ok "the second run loaded the inputs and saved them back unchanged" ||
+if cmp -s "$data" "$base/typical.dat" && [ "$(stat -c %i "$data")" != "$inode" ]; then
+    ok "the second run loaded the inputs and saved them back unchanged"
+else
     fail "after the second run: $(od -An -tx1 "$data" | head -3 | tr -s ' \n' ' ')"
+fi
 # Root's second run loads its own file, not the stray one, and leaves the stray one alone.
-cp "$work/typical.dat" "$root_data"
+cp "$base/typical.dat" "$root_data"
 inode=$(stat -c %i "$root_data")
 if RunAndEnd root; then ok "vomb run by root again"; else fail "root's second run"; fi
-cmp -s "$root_data" "$work/typical.dat" && [ "$(stat -c %i "$root_data")" != "$inode" ] &&
-    ok "root's second run loaded its own inputs and saved them back" ||
+if cmp -s "$root_data" "$base/typical.dat" && [ "$(stat -c %i "$root_data")" != "$inode" ]; then
+    ok "root's second run loaded its own inputs and saved them back"
+else
     fail "root's file after its second run: $(od -An -tx1 "$root_data" | head -3 | tr -s ' \n' ' ')"
-cmp -s "$root/usr/bin/vomb.dat" "$work/stray.dat" &&
-    ok "the stray /usr/bin/vomb.dat is byte for byte as it was" ||
+fi
+if cmp -s "$root/usr/bin/vomb.dat" "$base/stray.dat"; then
+    ok "the stray /usr/bin/vomb.dat is byte for byte as it was"
+else
     fail "the stray /usr/bin/vomb.dat changed"
+fi
 rm "$root/usr/bin/vomb.dat"
 
 step "purge"
 package_files=$(InRoot dpkg-query -L vomb | sort)
-InRoot apt-get -q purge -y vomb >>"$work/apt.log" 2>&1 || fail "apt-get purge"
+InRoot apt-get -q purge -y vomb >>"$base/apt.log" 2>&1 || fail "apt-get purge"
 left=""
 while IFS= read -r f; do
     # Folders such as /usr/share/icons belong to other packages too and stay.
-    [ -e "$root$f" ] && [ ! -d "$root$f" ] && left+=" $f"
+    if [ -e "$root$f" ] && [ ! -d "$root$f" ]; then left+=" $f"; fi
 done <<<"$package_files"
 stray=$(cd "$root" && find usr -name '*vomb*')
-[ -z "$left" ] && [ -z "$stray" ] && ok "purge leaves no vomb file in /usr" ||
-    fail "after purge:$left $stray"
-[ -f "$data" ] && ok "the user's saved inputs stay in the home folder" ||
+check "purge leaves no vomb file in /usr" "" "$left$stray"
+if [ -f "$data" ]; then
+    ok "the user's saved inputs stay in the home folder"
+else
     fail "purge removed the user's file"
+fi
 
 echo "package test: $SECONDS s"
-[ "$failures" -eq 0 ]
+finish

@@ -3,17 +3,22 @@
 # Xvfb, the real program driven by xdotool, and what Orca says at each step read from its debug
 # output (the words it sends to speech; no speech server runs). A throwaway HOME and runtime
 # folder keep Orca's settings and the buses away from the user's own.
-# Usage: screen_reader_test.sh PROGRAM. Exits 77 (skipped) only when Xvfb cannot start.
+# Usage: screen_reader_test.sh PROGRAM. Skips (77) without Xvfb, Orca or D-Bus.
 set -euo pipefail
 
 program=$1
-# shellcheck source=x11_test_lib.sh
-source "$(dirname "$0")/x11_test_lib.sh"
-if ! command -v orca >/dev/null || ! command -v dbus-daemon >/dev/null; then
-    echo "FAIL: orca and dbus-daemon are needed (scripts/setup installs them)"
-    exit 1
-fi
-use_xvfb_or_skip
+# shellcheck source=test_lib.sh
+source "$(dirname "$0")/test_lib.sh"
+require orca dbus-daemon script flock pgrep
+use_xvfb
+
+# Orca refuses to start while another Orca of this user runs, so runs of this test on one machine
+# take turns, and any other Orca is waited for.
+exec 9>"${TMPDIR:-/tmp}/vomb-screen-reader-test.lock"
+flock -w 600 9 || { fail "another screen_reader_test held its lock for 10 minutes"; finish; }
+no_other_orca() { ! pgrep -u "$(id -u)" -x orca >/dev/null; }
+wait_for 300 no_other_orca ||
+    { fail "another Orca of this user runs: $(pgrep -a -u "$(id -u)" -x orca | tr '\n' ' ')"; finish; }
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
     XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run
@@ -33,19 +38,18 @@ export DBUS_SESSION_BUS_ADDRESS
 # outlive the test; without braille it does not look for a braille display. Its debug file is
 # written in blocks unless it is a terminal, so it writes to script's terminal, and script copies
 # each line into the log at once. Orca may not end on SIGTERM, so it gets SIGKILL.
-log=$work/orca.log
+orca_log=$work/orca.log
 script -qfc "echo \$\$ >'$work/orca.pid'; exec orca --disable speech --disable braille \
-    --debug-file /dev/stdout" "$log" </dev/null >/dev/null 2>&1 &
+    --debug-file /dev/stdout" "$orca_log" </dev/null >/dev/null 2>&1 &
 pids+=("$!")
 end_orca() {
     if [ -s "$work/orca.pid" ]; then kill -KILL "$(cat "$work/orca.pid")" 2>/dev/null || true; fi
-    cleanup
 }
-trap end_orca EXIT
+exit_hooks+=(end_orca)
 
 # Every utterance so far, one a line: the text between "SPEECH OUTPUT: '" and the voice.
 spoken() {
-    tr -d '\r' <"$log" 2>/dev/null |
+    tr -d '\r' <"$orca_log" 2>/dev/null |
         sed -n "s/^.*SPEECH OUTPUT: '\\(.*\\)' \\?\\[\\?{[^{}]*}\\]\\?\$/\\1/p"
 }
 count() { spoken | wc -l; }
@@ -63,7 +67,7 @@ settle() {
     done
 }
 
-# say WHAT KEYS... -- EXPECTED...: sends the keys and waits (at most 10 s each) until every
+# say WHAT KEYS... -- EXPECTED...: sends the keys and waits (at most 30 s each) until every
 # expected utterance has been spoken since, in this order, each one whole.
 say() {
     local what=$1 mark
@@ -76,19 +80,12 @@ say() {
     [ ${#sent[@]} -eq 0 ] || keys "${sent[@]}"
     expect_since "$mark" "$what" "$@"
 }
+spoken_since() { spoken | tail -n +"$(($1 + 1))" | grep -qxF -- "$2"; }
 expect_since() {
-    local mark=$1 what=$2 expected found
+    local mark=$1 what=$2 expected
     shift 2
     for expected in "$@"; do
-        found=""
-        for _ in $(seq 100); do
-            if spoken | tail -n +"$((mark + 1))" | grep -qxF -- "$expected"; then
-                found=yes
-                break
-            fi
-            sleep 0.1
-        done
-        if [ -n "$found" ]; then
+        if wait_for 30 spoken_since "$mark" "$expected"; then
             ok "$what: \"$expected\""
             mark=$(spoken | grep -nxF -- "$expected" | tail -n 1 | cut -d: -f1)
         else
@@ -99,20 +96,11 @@ expect_since() {
     done
 }
 
-for _ in $(seq 150); do
-    grep -q 'Startup complete' "$log" 2>/dev/null && break
-    sleep 0.1
-done
-grep -q 'Startup complete' "$log" ||
-    { fail "Orca did not start"; tail -n 20 "$log"; finish; }
+orca_started() { grep -q 'Startup complete' "$orca_log" 2>/dev/null; }
+wait_for 30 orca_started || { fail "Orca did not start"; tail -n 20 "$orca_log"; finish; }
 
-cp "$program" "$work/vomb"
 mark=$(count)
-"$work/vomb" 2>"$work/program.log" &
-app_pid=$!
-pids+=("$app_pid")
-timeout 20 xdotool search --sync --onlyvisible --name 'Расчёт налогов ИП' >/dev/null ||
-    { fail "the window did not appear"; finish; }
+start_program
 
 # At start the focus is in the profit field with its text selected: all of "0,00".
 expect_since "$mark" "start" "Расчёт налогов ИП." "Прибыль, р. text." "0,00 selected."
@@ -159,3 +147,4 @@ say "the error report" ctrl+v Return -- "'abc,00' is not a valid floating point 
 say "the report closed: back in the field" Return -- "Прибыль, р. text."
 
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
+finish

@@ -2,24 +2,14 @@
 # Real key events from a real X server into the real program: typing, Delete, copy and paste,
 # Enter, and the Calculate mnemonic under a Russian and under a Latin layout. Offscreen tests
 # cannot show these: there Delete and Ctrl+C/V arrive without the texts X gives them.
-# Usage: x11_keys_test.sh PROGRAM. Exits 77 (skipped) only when Xvfb cannot start.
+# Usage: x11_keys_test.sh PROGRAM. Skips (77) only when Xvfb cannot start.
 set -euo pipefail
 
 program=$1
-# shellcheck source=x11_test_lib.sh
-source "$(dirname "$0")/x11_test_lib.sh"
-use_xvfb_or_skip
-
-# A copy of the program, so that whatever it writes next to itself stays in this test's folder.
-cp "$program" "$work/vomb"
-"$work/vomb" 2>"$work/program.log" &
-app_pid=$!
-pids+=("$app_pid")
-if ! timeout 10 xdotool search --sync --onlyvisible --name 'Расчёт налогов ИП' >/dev/null; then
-    fail "the window did not appear"
-    finish
-fi
-sleep 0.5
+# shellcheck source=test_lib.sh
+source "$(dirname "$0")/test_lib.sh"
+use_xvfb
+start_program
 
 # pribil has the focus; seven Tabs lead through BitBtn1, inr, inp, the tab row, np and mb to nds.
 keys Tab Tab Tab Tab Tab Tab Tab
@@ -46,7 +36,6 @@ expect_field "392,00" "Enter in pribil calculates inr"
 keys shift+Tab shift+Tab 2 0 0 0
 setxkbmap -layout ru
 keys alt+Cyrillic_er
-sleep 0.3
 setxkbmap -layout us
 keys Tab Tab
 expect_field "784,00" "Alt+Р under the Russian layout calculates"
@@ -54,7 +43,6 @@ expect_field "784,00" "Alt+Р under the Russian layout calculates"
 # The same physical key under the Latin layout: Alt+H.
 keys shift+Tab shift+Tab 3 0 0 0
 keys alt+h
-sleep 0.3
 keys Tab Tab
 expect_field "1176,00" "Alt+H (the key of Р) under the Latin layout calculates"
 

@@ -118,11 +118,18 @@ namespace {
 // The member of TForm1 that holds a control.
 template <class Control>
 using MemberFor = Control* TForm1::*;
+// A control that no code reaches once it is made: a label or a separator, found by its object
+// name if at all.
+template <class Control>
+struct Unheld {};
+constexpr Unheld<QLabel> kLabel;
+constexpr Unheld<Bevel> kBevel;
 
-// The member a layout row fills: its type says what kind of control the row makes.
-using Member = std::variant<MemberFor<QLabel>, MemberFor<AmountEdit>, MemberFor<FieldEdit>,
+// The member a layout row fills, or the kind of control it makes without one: its type says what
+// kind of control the row makes.
+using Member = std::variant<Unheld<QLabel>, MemberFor<AmountEdit>, MemberFor<FieldEdit>,
                             MemberFor<QPushButton>, MemberFor<QTabWidget>, MemberFor<QWidget>,
-                            MemberFor<Bevel>, MemberFor<QPlainTextEdit>>;
+                            Unheld<Bevel>, MemberFor<QPlainTextEdit>>;
 
 // What a control is made in: the window, the tab widget (as one of its pages), or a page.
 enum class Parent { kWindow, kTabs, kPage1, kPage2, kPage3 };
@@ -157,7 +164,7 @@ constexpr Size kEditSize{89, 24};
 
 struct LayoutRow {
     Member member;
-    std::string_view name;  // the object name: the member's own
+    std::string_view name;  // the object name: the member's own, or the form designer's
     Parent parent;
     Source text;
     int left;
@@ -179,80 +186,86 @@ constexpr std::string_view kHelpText =
     "фонд и процентную разбивку единого социального налога.\n"
     "Нажмите кнопку \"Расчёт\".";
 
+// The help texts' names for a screen reader, which finds no caption for them.
+constexpr std::pair<MemberFor<QPlainTextEdit>, std::string_view> kHelpTextNames[] = {
+    {&TForm1::Memo1, "О программе"},
+    {&TForm1::Memo2, "Как пользоваться"},
+};
+
 // The window's layout: one row per control, in the order the window makes them, which is the
-// order TForm1 declares them in. A page comes before the controls on it.
+// order TForm1 declares the members of those it holds. A page comes before the controls on it.
 // clang-format off
 constexpr LayoutRow kLayout[] = {
-    // member               object name     made in  text                 left top  size
-    {&TForm1::Label1,       "Label1",       kWindow, Field(kPribil),      9,   0,   kLabelSize},
+    // member or kind       object name     made in  text                 left top  size
+    {kLabel,                "Label1",       kWindow, Field(kPribil),      9,   0,   kLabelSize},
     {&TForm1::pribil,       "pribil",       kWindow, Field(kPribil),      81,  0,   kEditSize},
-    {&TForm1::Label3,       "Label3",       kWindow, Text(kRoubles),      177, 0,   kLabelSize},
-    {&TForm1::Label12,      "Label12",      kWindow, Field(kInr),         9,   304, kLabelSize},
+    {kLabel,                "Label3",       kWindow, Text(kRoubles),      177, 0,   kLabelSize},
+    {kLabel,                "Label12",      kWindow, Field(kInr),         9,   304, kLabelSize},
     {&TForm1::BitBtn1,      "BitBtn1",      kWindow, Text("&Расчёт"),     305, 0,   {89, 25}},
     {&TForm1::inr,          "inr",          kWindow, Field(kInr),         305, 304, kEditSize},
-    {&TForm1::Label22,      "Label22",      kWindow, Text(kRoubles),      401, 304, kLabelSize},
+    {kLabel,                "Label22",      kWindow, Text(kRoubles),      401, 304, kLabelSize},
     {&TForm1::inp,          "inp",          kWindow, Field(kInp),         169, 304, kEditSize},
-    {&TForm1::Label23,      "Label23",      kWindow, Text(kPercent),      265, 304, kLabelSize},
+    {kLabel,                "Label23",      kWindow, Text(kPercent),      265, 304, kLabelSize},
     {&TForm1::PageControl1, "PageControl1", kWindow, kNoText,             0,   32,  {433, 265}},
     {&TForm1::TabSheet1,    "TabSheet1",    kTabs,   Text("&НП и НДС"),   0,   0,   {}},
     {&TForm1::TabSheet2,    "TabSheet2",    kTabs,   Text("Пенс. &фонд"), 0,   0,   {}},
-    {&TForm1::Label2,       "Label2",       kPage1,  Field(kNp),          9,   8,   kLabelSize},
+    {kLabel,                "Label2",       kPage1,  Field(kNp),          9,   8,   kLabelSize},
     {&TForm1::np,           "np",           kPage1,  Field(kNp),          81,  8,   kEditSize},
-    {&TForm1::Label4,       "Label4",       kPage1,  Text(kPercent),      177, 8,   kLabelSize},
+    {kLabel,                "Label4",       kPage1,  Text(kPercent),      177, 8,   kLabelSize},
     {&TForm1::npr,          "npr",          kPage1,  Field(kNpr),         305, 8,   kEditSize},
-    {&TForm1::Label9,       "Label9",       kPage1,  Text(kRoubles),      401, 8,   kLabelSize},
-    {&TForm1::Label10,      "Label10",      kPage1,  Text(kRoubles),      401, 40,  kLabelSize},
+    {kLabel,                "Label9",       kPage1,  Text(kRoubles),      401, 8,   kLabelSize},
+    {kLabel,                "Label10",      kPage1,  Text(kRoubles),      401, 40,  kLabelSize},
     {&TForm1::mbr,          "mbr",          kPage1,  Field(kMbr),         305, 40,  kEditSize},
-    {&TForm1::Label6,       "Label6",       kPage1,  Text(kPercent),      265, 40,  kLabelSize},
+    {kLabel,                "Label6",       kPage1,  Text(kPercent),      265, 40,  kLabelSize},
     {&TForm1::mb,           "mb",           kPage1,  Field(kMb),          169, 40,  kEditSize},
-    {&TForm1::Label5,       "Label5",       kPage1,  Field(kMb),          9,   40,  kLabelSize},
-    {&TForm1::Label8,       "Label8",       kPage1,  Field(kBmop),        9,   72,  kLabelSize},
+    {kLabel,                "Label5",       kPage1,  Field(kMb),          9,   40,  kLabelSize},
+    {kLabel,                "Label8",       kPage1,  Field(kBmop),        9,   72,  kLabelSize},
     {&TForm1::bmor,         "bmor",         kPage1,  Field(kBmor),        305, 72,  kEditSize},
-    {&TForm1::Label11,      "Label11",      kPage1,  Text(kRoubles),      401, 72,  kLabelSize},
+    {kLabel,                "Label11",      kPage1,  Text(kRoubles),      401, 72,  kLabelSize},
     {&TForm1::ndsr,         "ndsr",         kPage1,  Field(kNdsr),        305, 112, kEditSize},
-    {&TForm1::Label19,      "Label19",      kPage1,  Text(kRoubles),      401, 112, kLabelSize},
+    {kLabel,                "Label19",      kPage1,  Text(kRoubles),      401, 112, kLabelSize},
     {&TForm1::nds,          "nds",          kPage1,  Field(kNds),         81,  112, kEditSize},
-    {&TForm1::Label14,      "Label14",      kPage1,  Text(kPercent),      177, 112, kLabelSize},
-    {&TForm1::Label13,      "Label13",      kPage1,  Field(kNds),         9,   112, kLabelSize},
-    {&TForm1::Label15,      "Label15",      kPage1,  Field(kNb),          9,   144, kLabelSize},
+    {kLabel,                "Label14",      kPage1,  Text(kPercent),      177, 112, kLabelSize},
+    {kLabel,                "Label13",      kPage1,  Field(kNds),         9,   112, kLabelSize},
+    {kLabel,                "Label15",      kPage1,  Field(kNb),          9,   144, kLabelSize},
     {&TForm1::nb,           "nb",           kPage1,  Field(kNb),          169, 144, kEditSize},
-    {&TForm1::Label16,      "Label16",      kPage1,  Text(kRoubles),      265, 144, kLabelSize},
-    {&TForm1::Label17,      "Label17",      kPage1,  Text(kRoubles),      265, 176, kLabelSize},
+    {kLabel,                "Label16",      kPage1,  Text(kRoubles),      265, 144, kLabelSize},
+    {kLabel,                "Label17",      kPage1,  Text(kRoubles),      265, 176, kLabelSize},
     {&TForm1::snds,         "snds",         kPage1,  Field(kSnds),        169, 176, kEditSize},
-    {&TForm1::Label18,      "Label18",      kPage1,  Field(kSnds),        9,   176, kLabelSize},
-    {&TForm1::Label20,      "Label20",      kPage1,  Field(kVicheti),     9,   208, kLabelSize},
+    {kLabel,                "Label18",      kPage1,  Field(kSnds),        9,   176, kLabelSize},
+    {kLabel,                "Label20",      kPage1,  Field(kVicheti),     9,   208, kLabelSize},
     {&TForm1::vicheti,      "vicheti",      kPage1,  Field(kVicheti),     169, 208, kEditSize},
-    {&TForm1::Label21,      "Label21",      kPage1,  Text(kRoubles),      265, 208, kLabelSize},
-    {&TForm1::Bevel2,       "Bevel2",       kPage1,  kNoText,             1,   104, {409, 9}},
-    {&TForm1::Label7,       "Label7",       kPage2,  Field(kScpf),        8,   8,   kLabelSize},
+    {kLabel,                "Label21",      kPage1,  Text(kRoubles),      265, 208, kLabelSize},
+    {kBevel,                "Bevel2",       kPage1,  kNoText,             1,   104, {409, 9}},
+    {kLabel,                "Label7",       kPage2,  Field(kScpf),        8,   8,   kLabelSize},
     {&TForm1::scpf,         "scpf",         kPage2,  Field(kScpf),        169, 8,   kEditSize},
-    {&TForm1::Label24,      "Label24",      kPage2,  Text(kRoubles),      265, 8,   kLabelSize},
-    {&TForm1::Label25,      "Label25",      kPage2,  Field(kNcpf),        8,   40,  kLabelSize},
+    {kLabel,                "Label24",      kPage2,  Text(kRoubles),      265, 8,   kLabelSize},
+    {kLabel,                "Label25",      kPage2,  Field(kNcpf),        8,   40,  kLabelSize},
     {&TForm1::ncpf,         "ncpf",         kPage2,  Field(kNcpf),        169, 40,  kEditSize},
-    {&TForm1::Label26,      "Label26",      kPage2,  Text(kRoubles),      265, 40,  kLabelSize},
-    {&TForm1::Label27,      "Label27",      kPage2,  Text(kRoubles),      265, 72,  kLabelSize},
+    {kLabel,                "Label26",      kPage2,  Text(kRoubles),      265, 40,  kLabelSize},
+    {kLabel,                "Label27",      kPage2,  Text(kRoubles),      265, 72,  kLabelSize},
     {&TForm1::esv,          "esv",          kPage2,  Field(kEsv),         169, 72,  kEditSize},
-    {&TForm1::Label28,      "Label28",      kPage2,  Field(kEsv),         8,   72,  kLabelSize},
-    {&TForm1::Label29,      "Label29",      kPage2,  Field(kC1p),         9,   104, kLabelSize},
+    {kLabel,                "Label28",      kPage2,  Field(kEsv),         8,   72,  kLabelSize},
+    {kLabel,                "Label29",      kPage2,  Field(kC1p),         9,   104, kLabelSize},
     {&TForm1::c1p,          "c1p",          kPage2,  Field(kC1p),         169, 104, kEditSize},
-    {&TForm1::Label30,      "Label30",      kPage2,  Text(kPercent),      265, 104, kLabelSize},
-    {&TForm1::Label31,      "Label31",      kPage2,  Field(kC2p),         9,   136, kLabelSize},
+    {kLabel,                "Label30",      kPage2,  Text(kPercent),      265, 104, kLabelSize},
+    {kLabel,                "Label31",      kPage2,  Field(kC2p),         9,   136, kLabelSize},
     {&TForm1::c2p,          "c2p",          kPage2,  Field(kC2p),         169, 136, kEditSize},
-    {&TForm1::Label32,      "Label32",      kPage2,  Text(kPercent),      265, 136, kLabelSize},
-    {&TForm1::Label33,      "Label33",      kPage2,  Field(kC3p),         9,   168, kLabelSize},
+    {kLabel,                "Label32",      kPage2,  Text(kPercent),      265, 136, kLabelSize},
+    {kLabel,                "Label33",      kPage2,  Field(kC3p),         9,   168, kLabelSize},
     {&TForm1::c1r,          "c1r",          kPage2,  Field(kC1r),         305, 104, kEditSize},
-    {&TForm1::Label35,      "Label35",      kPage2,  Text(kRoubles),      401, 104, kLabelSize},
+    {kLabel,                "Label35",      kPage2,  Text(kRoubles),      401, 104, kLabelSize},
     {&TForm1::c2r,          "c2r",          kPage2,  Field(kC2r),         305, 136, kEditSize},
-    {&TForm1::Label36,      "Label36",      kPage2,  Text(kRoubles),      401, 136, kLabelSize},
+    {kLabel,                "Label36",      kPage2,  Text(kRoubles),      401, 136, kLabelSize},
     {&TForm1::c3r,          "c3r",          kPage2,  Field(kC3r),         305, 168, kEditSize},
-    {&TForm1::Label37,      "Label37",      kPage2,  Text(kRoubles),      398, 168, kLabelSize},
+    {kLabel,                "Label37",      kPage2,  Text(kRoubles),      398, 168, kLabelSize},
     {&TForm1::c3p,          "c3p",          kPage2,  Field(kC3p),         169, 168, kEditSize},
-    {&TForm1::Label34,      "Label34",      kPage2,  Text(kPercent),      265, 168, kLabelSize},
+    {kLabel,                "Label34",      kPage2,  Text(kPercent),      265, 168, kLabelSize},
     {&TForm1::bmop,         "bmop",         kPage1,  Field(kBmop),        169, 72,  kEditSize},
-    {&TForm1::Label38,      "Label38",      kPage1,  Text(kPercent),      265, 72,  kLabelSize},
+    {kLabel,                "Label38",      kPage1,  Text(kPercent),      265, 72,  kLabelSize},
     {&TForm1::TabSheet3,    "TabSheet3",    kTabs,   Text("&Помощь"),     0,   0,   {}},
     {&TForm1::Memo1,        "Memo1",        kPage3,  Text(kAboutText),        8,   8,   {409, 81}},
-    {&TForm1::Bevel1,       "Bevel1",       kPage3,  kNoText,             1,   104, {409, 9}},
+    {kBevel,                "Bevel1",       kPage3,  kNoText,             1,   104, {409, 9}},
     {&TForm1::Memo2,        "Memo2",        kPage3,  Text(kHelpText),         8,   112, {409, 113}},
 };
 // clang-format on
@@ -332,6 +345,7 @@ using vomb::ui::Bevel;
 using vomb::ui::kLayout;
 using vomb::ui::LayoutRow;
 using vomb::ui::MemberFor;
+using vomb::ui::Unheld;
 
 TForm1::TForm1(QString program_path, QWidget* parent)
     : QWidget(parent,
@@ -364,7 +378,7 @@ TForm1::TForm1(QString program_path, QWidget* parent)
                  Scaled(kClientHeight) + 2 * Scaled(kMargin));
     BuildLayout();
     SetUpKeyboard();
-    vomb::ui::SetUpScreenReader(this);
+    vomb::ui::SetUpScreenReader(this, PageControl1);
 }
 
 int TForm1::Scaled(int length) const {
@@ -394,9 +408,7 @@ void TForm1::BuildLayout() {
         const QString text = vomb::ui::TextOf(row.text);
         QWidget* const control = std::visit(
             vomb::ui::Overloaded{
-                [&](MemberFor<QLabel> member) -> QWidget* {
-                    return this->*member = MakeLabel(parent, text);
-                },
+                [&](Unheld<QLabel> /*kind*/) -> QWidget* { return MakeLabel(parent, text); },
                 [&](MemberFor<AmountEdit> member) -> QWidget* {
                     return this->*member =
                                MakeInput(parent, static_cast<vomb::InputField>(row.text.field));
@@ -425,9 +437,7 @@ void TForm1::BuildLayout() {
                     PageControl1->addTab(page, text);
                     return this->*member = page;
                 },
-                [&](MemberFor<Bevel> member) -> QWidget* {
-                    return this->*member = new Bevel(parent);
-                },
+                [&](Unheld<Bevel> /*kind*/) -> QWidget* { return new Bevel(parent); },
                 [&](MemberFor<QPlainTextEdit> member) -> QWidget* {
                     return this->*member = MakeMemo(parent, text);
                 },
@@ -441,6 +451,9 @@ void TForm1::BuildLayout() {
             // control of its row.
             control->resize(control->sizeHint().width(), control->height());
         }
+    }
+    for (const auto& [member, name] : vomb::ui::kHelpTextNames) {
+        (this->*member)->setAccessibleName(Utf8(name));
     }
     PageControl1->setCurrentIndex(0);
 }
@@ -548,7 +561,7 @@ void TForm1::Calculate() {
     for (std::size_t i = 0; i < vomb::kResultCount; ++i) {
         fields[i]->Write(QString::fromStdString(vomb::AmountToDisplayText(results[i])));
     }
-    vomb::ui::AnnounceResults(this);
+    vomb::ui::AnnounceResults(this, fields);
 }
 
 void TForm1::pribilKeyPress(AmountEdit* /*sender*/) {

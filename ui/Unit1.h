@@ -13,7 +13,6 @@
 #include "calc/taxes.h"
 #include "storage/saved_inputs.h"
 
-class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QShowEvent;
@@ -21,7 +20,6 @@ class QTabWidget;
 
 namespace vomb::ui {
 class AmountEdit;
-class Bevel;
 class FieldEdit;
 }  // namespace vomb::ui
 
@@ -43,79 +41,40 @@ class TForm1 : public QWidget {
     // The font's text height in pixels; every position is scaled by it over 16.
     int TextHeight() const { return textHeight_; }
 
-    // The controls, in the order the window makes them (the layout table in Unit1.cpp). These
-    // form-designer names are fixed: tests and tools reach the controls by them, as members and
-    // as object names. pribilKeyPress and pribilChange, named after the first input field, serve
-    // all eleven input fields.
-    QLabel* Label1 = nullptr;
+    // The controls that code reaches, in the order the window makes them (the layout table in
+    // Unit1.cpp). These form-designer names are fixed: tests and tools reach the controls by
+    // them, as members and as object names; the labels and separators have object names only.
+    // pribilKeyPress and pribilChange, named after the first input field, serve all eleven input
+    // fields.
     vomb::ui::AmountEdit* pribil = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label12 = nullptr;
     QPushButton* BitBtn1 = nullptr;
     vomb::ui::FieldEdit* inr = nullptr;
-    QLabel* Label22 = nullptr;
     vomb::ui::FieldEdit* inp = nullptr;
-    QLabel* Label23 = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
     QWidget* TabSheet2 = nullptr;
-    QLabel* Label2 = nullptr;
     vomb::ui::AmountEdit* np = nullptr;
-    QLabel* Label4 = nullptr;
     vomb::ui::FieldEdit* npr = nullptr;
-    QLabel* Label9 = nullptr;
-    QLabel* Label10 = nullptr;
     vomb::ui::FieldEdit* mbr = nullptr;
-    QLabel* Label6 = nullptr;
     vomb::ui::AmountEdit* mb = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label8 = nullptr;
     vomb::ui::FieldEdit* bmor = nullptr;
-    QLabel* Label11 = nullptr;
     vomb::ui::FieldEdit* ndsr = nullptr;
-    QLabel* Label19 = nullptr;
     vomb::ui::AmountEdit* nds = nullptr;
-    QLabel* Label14 = nullptr;
-    QLabel* Label13 = nullptr;
-    QLabel* Label15 = nullptr;
     vomb::ui::FieldEdit* nb = nullptr;
-    QLabel* Label16 = nullptr;
-    QLabel* Label17 = nullptr;
     vomb::ui::FieldEdit* snds = nullptr;
-    QLabel* Label18 = nullptr;
-    QLabel* Label20 = nullptr;
     vomb::ui::AmountEdit* vicheti = nullptr;
-    QLabel* Label21 = nullptr;
-    vomb::ui::Bevel* Bevel2 = nullptr;
-    QLabel* Label7 = nullptr;
     vomb::ui::AmountEdit* scpf = nullptr;
-    QLabel* Label24 = nullptr;
-    QLabel* Label25 = nullptr;
     vomb::ui::AmountEdit* ncpf = nullptr;
-    QLabel* Label26 = nullptr;
-    QLabel* Label27 = nullptr;
     vomb::ui::AmountEdit* esv = nullptr;
-    QLabel* Label28 = nullptr;
-    QLabel* Label29 = nullptr;
     vomb::ui::AmountEdit* c1p = nullptr;
-    QLabel* Label30 = nullptr;
-    QLabel* Label31 = nullptr;
     vomb::ui::AmountEdit* c2p = nullptr;
-    QLabel* Label32 = nullptr;
-    QLabel* Label33 = nullptr;
     vomb::ui::FieldEdit* c1r = nullptr;
-    QLabel* Label35 = nullptr;
     vomb::ui::FieldEdit* c2r = nullptr;
-    QLabel* Label36 = nullptr;
     vomb::ui::FieldEdit* c3r = nullptr;
-    QLabel* Label37 = nullptr;
     vomb::ui::AmountEdit* c3p = nullptr;
-    QLabel* Label34 = nullptr;
     vomb::ui::FieldEdit* bmop = nullptr;
-    QLabel* Label38 = nullptr;
     QWidget* TabSheet3 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
-    vomb::ui::Bevel* Bevel1 = nullptr;
     QPlainTextEdit* Memo2 = nullptr;
 
     // Enter in any input field: runs the calculation.
