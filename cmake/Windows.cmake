@@ -33,6 +33,11 @@ target_link_options(vomb-calc PRIVATE $<$<CONFIG:Release>:-s>)
 if(TARGET vomb)
   set_target_properties(vomb PROPERTIES WIN32_EXECUTABLE ON)
   target_link_options(vomb PRIVATE $<$<CONFIG:Release>:-s>)
+  # Qt 6.4's Windows plugin refers to its DirectWrite font database, which the static mingw build
+  # of QtGui leaves out; only the fontengine=directwrite platform option would make one. The
+  # reference is bound to abort(): the program never asks for that engine.
+  target_link_options(vomb PRIVATE
+    -Wl,--defsym,_ZN31QWindowsDirectWriteFontDatabaseC1Ev=abort)
   vomb_windows_resources(vomb "Taxes and contributions of an individual entrepreneur"
                          "${PROJECT_SOURCE_DIR}/windows/vomb.ico")
   find_file(VOMB_FONT_FILE DejaVuSansCondensed.ttf

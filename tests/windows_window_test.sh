@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# The Windows program under Wine on its own Xvfb, from a folder whose name has Cyrillic letters
+# and spaces: the typical case typed with real keys and the totals read back through the
+# clipboard (Wine shares it with X), then every Windows ending in turn, each of which must leave
+# vomb.dat beside the program with what was typed: the close button (the window manager's close),
+# Alt+F4, a close message from outside (taskkill without /F) and the end of the session
+# (wineboot --end-session: WM_QUERYENDSESSION, then WM_ENDSESSION). Last, a start-up error is
+# reported in a box captioned after the program file's name.
+# Usage: windows_window_test.sh VOMB_EXE, with WINEPREFIX (a prepared prefix) in the environment.
+set -euo pipefail
+
+exe=$1
+work=$(mktemp -d)
+pids=()
+failures=0
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+ok() { echo "ok: $*"; }
+check() { if [ "$2" = "$3" ]; then ok "$1"; else fail "$1: expected '$2', got '$3'"; fi; }
+keys() { xdotool key --delay 40 "$@"; }
+quietly() { "$@" >/dev/null 2>&1; }
+
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 3>"$work/display" >/dev/null 2>"$work/xvfb.log" &
+pids+=("$!")
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "SKIP: Xvfb could not start"; exit 77; }
+display=":$(head -n 1 "$work/display")"
+export DISPLAY=$display
+setxkbmap -layout us
+# A window manager with no key bindings of its own, so that Alt+F4 reaches the program.
+printf '<openbox_config xmlns="http://openbox.org/3.4/rc"><keyboard/></openbox_config>\n' \
+    >"$work/openbox.xml"
+openbox --sm-disable --config-file "$work/openbox.xml" >"$work/openbox.log" 2>&1 &
+pids+=("$!")
+for _ in $(seq 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+
+folder="$work/Мои документы/Налоги 2003"
+mkdir -p "$folder"
+cp "$exe" "$folder/vomb.exe"
+data="$folder/vomb.dat"
+caption='Расчёт налогов ИП'
+
+# Starts the program from its folder; sets wid and app_pid once its window has the focus.
+launch() {
+    (cd "$folder" && exec wine "./$1" >>"$work/program.log" 2>&1) &
+    app_pid=$!
+    pids+=("$app_pid")
+    if ! wid=$(timeout 30 xdotool search --sync --onlyvisible --name "^${2:-$caption}\$" | head -n 1); then
+        fail "no window captioned '${2:-$caption}' after starting $1"
+        finish
+    fi
+    for _ in $(seq 100); do
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$wid" ] && break
+        xdotool windowactivate "$wid" 2>/dev/null || true
+        sleep 0.1
+    done
+    sleep 0.5
+}
+
+# The focused field's whole text, through the clipboard; waits a while for the expected text.
+field_text() {
+    local expected=$1 actual=""
+    keys ctrl+a ctrl+c
+    for _ in $(seq 50); do
+        actual=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true)
+        [ "$actual" = "$expected" ] && break
+        sleep 0.1
+    done
+    printf '%s' "$actual"
+}
+expect_field() { check "$2" "$1" "$(field_text "$1")"; }
+
+# Waits for the program's process to end (Wine's end of a session takes a few seconds).
+await_exit() {
+    for _ in $(seq 300); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$app_pid" 2>/dev/null; then
+        fail "vomb.exe did not end after $1"
+        kill -KILL "$app_pid"
+    fi
+    wait "$app_pid" 2>/dev/null || true
+}
+
+# The twelve slots of the data file as counts, or its size when it is not 96 bytes.
+slots() {
+    local size
+    size=$(stat -c %s "$data" 2>/dev/null || echo none)
+    if [ "$size" = 96 ]; then
+        od -An -v -t d8 "$data" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
+    else
+        echo "size $size"
+    fi
+}
+
+finish() {
+    if [ "$failures" -ne 0 ]; then
+        cat "$work/program.log" 2>/dev/null || true
+        exit 1
+    fi
+    exit 0
+}
+
+# ---------------------------------------------------------------------------------------------
+# The typical case typed from the keyboard, as on Linux: pribil has the focus.
+launch vomb.exe
+keys 1 0 0 0 0 0 0
+keys Tab Tab Tab Tab Tab 2 4 Tab 2 Tab 2 0 Tab 5 0 0 0 0
+keys ctrl+Tab ctrl+a 1 8 0 0 Tab 6 0 0 Tab 2 0 0 0 0 Tab 2 8 Tab 4
+keys Tab 3 Right 6
+expect_field "3,60" "c3p typed as 3, Right, 6"
+keys Return
+keys Tab Tab Tab
+expect_field "339066,67" "Enter calculates: inr, the taxes in roubles"
+keys Tab
+expect_field "33,91" "inp, the taxes as a percentage of the profit"
+keys shift+Tab shift+Tab shift+Tab
+
+typical="10000000000 240000 20000 0 200000 500000000 18000000 6000000 200000000 280000 40000 36000"
+wmctrl -i -c "$wid"
+await_exit "the close button"
+check "the close button keeps the eleven inputs beside vomb.exe" "$typical" "$(slots)"
+
+# Each further ending: start, change the profit, end, and find the new profit saved.
+rest=${typical#* }
+ending() {  # ending WHAT PROFIT PROFIT_COUNT COMMAND...
+    local what=$1 profit=$2 count=$3
+    shift 3
+    launch vomb.exe
+    keys ctrl+a
+    xdotool type --delay 40 "$profit"
+    sleep 0.3
+    "$@"
+    await_exit "$what"
+    check "$what keeps the changed profit" "$count $rest" "$(slots)"
+}
+ending "Alt+F4" 2000 20000000 keys alt+F4
+ending "taskkill without /F" 3000 30000000 quietly wine taskkill /im vomb.exe
+ending "the end of the session" 4000 40000000 quietly wine wineboot --end-session
+
+# ---------------------------------------------------------------------------------------------
+# A program file named TAXES.EXE with a profit tax out of range in its file: the first
+# calculation fails before the window shows, in a box captioned after the file's name.
+python3 -c 'import struct, sys; open(sys.argv[1], "wb").write(struct.pack("<12q", *map(int, sys.argv[2:])))' \
+    "$folder/TAXES.dat" 5000000000000000000 2000000 0 0 0 0 0 0 0 0 0 0
+cp "$folder/vomb.exe" "$folder/TAXES.EXE"
+launch TAXES.EXE Taxes
+ok "start-up error reported in a box captioned Taxes"
+keys Return
+if timeout 30 xdotool search --sync --onlyvisible --name "^${caption}\$" >/dev/null; then
+    ok "the window shows once the report is closed"
+else
+    fail "no window after the start-up report"
+fi
+wine taskkill /im TAXES.EXE >/dev/null 2>&1 || true
+await_exit "taskkill after the start-up report"
+
+finish
