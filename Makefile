@@ -8,7 +8,7 @@ WINDOWS_DIR ?= build-windows
 JOBS ?= $(shell nproc)
 
 .PHONY: all setup configure build run test test-sanitized lint bench clean install uninstall bench-startup \
-	test-portable build-portable test-arm64 test-s390x bench-wayland-startup deb test-windows
+	test-portable build-portable test-arm64 test-s390x bench-wayland-startup deb test-windows windows
 
 all: build
 
@@ -63,6 +63,11 @@ test-arm64: build
 # MPFR for s390x in Debian, the oracle tests are left out.
 test-s390x: build
 	JOBS=$(JOBS) scripts/test-cross s390x-linux-gnu $(BUILD_DIR) $(S390X_DIR)
+
+# The Windows edition in $(WINDOWS_DIR): vomb.exe, vomb-calc.exe and the installer, cross-built with
+# mingw-w64 against a static Qt that scripts/build-qt-windows builds once per machine (~35 min).
+windows: setup
+	JOBS=$(JOBS) scripts/build-windows $(WINDOWS_DIR)
 
 # The same for 64-bit Windows, cross-built with mingw-w64 and run under Wine in a fresh prefix,
 # then compared with the Linux build: vomb-calc.exe --batch byte for byte, the data file bit for bit.
