@@ -8,7 +8,8 @@ WINDOWS_DIR ?= build-windows
 JOBS ?= $(shell nproc)
 
 .PHONY: all setup configure build run test test-sanitized lint bench clean install uninstall bench-startup \
-	test-portable build-portable test-arm64 test-s390x bench-wayland-startup deb test-windows windows
+	test-portable build-portable test-arm64 test-s390x bench-wayland-startup deb test-windows windows \
+	bench-windows-startup
 
 all: build
 
@@ -90,6 +91,12 @@ bench-startup: build
 # protocol logs.
 bench-wayland-startup: build
 	bench/wayland_startup.sh $(RUNS) $(BUILD_DIR)/vomb $(BUILD_DIR)/bench/startup-floor
+
+# vomb.exe against the static Qt floor built from the same Qt, both under Wine on an Xvfb: time
+# to the window's map and first paint, interleaved, and the programs' sizes.
+bench-windows-startup: build windows
+	bench/windows_startup.sh $(RUNS) $(BUILD_DIR)/bench/vomb-startup-bench \
+		$(WINDOWS_DIR)/vomb.exe $(WINDOWS_DIR)/bench/startup-floor.exe
 
 # Per-user install by default: the program keeps its saved inputs beside itself, so its folder
 # must be writable by its user. PREFIX=/some/where installs elsewhere.

@@ -26,6 +26,12 @@ function(vomb_windows_resources target description icon)
                OBJECT_DEPENDS ${VOMB_RC_MANIFEST} ${PROJECT_SOURCE_DIR}/windows/vomb.ico)
 endfunction()
 
+# For every program linked against the static Qt. Qt 6.4's Windows plugin refers to its
+# DirectWrite font database, which the static mingw build of QtGui leaves out; only the
+# fontengine=directwrite platform option would make one. The reference is bound to abort(): no
+# program here asks for that engine.
+set(VOMB_WINDOWS_QT_LINK_OPTIONS -Wl,--defsym,_ZN31QWindowsDirectWriteFontDatabaseC1Ev=abort)
+
 vomb_windows_resources(vomb-calc "vomb batch tax calculator" "")
 # The programs ship without their symbol tables.
 target_link_options(vomb-calc PRIVATE $<$<CONFIG:Release>:-s>)
@@ -33,11 +39,7 @@ target_link_options(vomb-calc PRIVATE $<$<CONFIG:Release>:-s>)
 if(TARGET vomb)
   set_target_properties(vomb PROPERTIES WIN32_EXECUTABLE ON)
   target_link_options(vomb PRIVATE $<$<CONFIG:Release>:-s>)
-  # Qt 6.4's Windows plugin refers to its DirectWrite font database, which the static mingw build
-  # of QtGui leaves out; only the fontengine=directwrite platform option would make one. The
-  # reference is bound to abort(): the program never asks for that engine.
-  target_link_options(vomb PRIVATE
-    -Wl,--defsym,_ZN31QWindowsDirectWriteFontDatabaseC1Ev=abort)
+  target_link_options(vomb PRIVATE ${VOMB_WINDOWS_QT_LINK_OPTIONS})
   vomb_windows_resources(vomb "Taxes and contributions of an individual entrepreneur"
                          "${PROJECT_SOURCE_DIR}/windows/vomb.ico")
   find_file(VOMB_FONT_FILE DejaVuSansCondensed.ttf
