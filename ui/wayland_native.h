@@ -1,7 +1,7 @@
 // The Wayland objects behind Qt's windows and the few calls of libwayland-client that the Qt 6.4
 // workarounds make. The objects come from Qt's platform native interface, private API that only
-// wayland_native.cpp uses; the calls are looked up in the copy of the library that Qt's Wayland
-// plugin has loaded, so the program neither links nor loads it on X11.
+// wayland_native_posix.cpp uses; the calls are looked up in the copy of the library that Qt's
+// Wayland plugin has loaded, so the program neither links nor loads it on X11.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,27 @@
+#include "ui/wayland_native.h"
+
+namespace vomb::ui::wayland {
+
+// No Wayland on Windows: Available() is false, so the workarounds never call the others.
+bool Available() {
+    return false;
+}
+
+void* Display() {
+    return nullptr;
+}
+
+void* Toplevel(QWindow* /*window*/) {
+    return nullptr;
+}
+
+int DisplayError(void* /*display*/) {
+    return 0;
+}
+
+void Send(void* /*proxy*/, std::uint32_t /*opcode*/) {}
+
+void Send(void* /*proxy*/, std::uint32_t /*opcode*/, std::int32_t /*first*/,
+          std::int32_t /*second*/) {}
+
+}  // namespace vomb::ui::wayland
