@@ -27,9 +27,13 @@ start_probe title-bar
 fixed_size=$(window_size)
 find_window
 mark=$(protocol_lines)
-# The maximise button's centre is 40 pixels from the right edge.
-xdotool mousemove $((origin_x + ${fixed_size%x*} - 40)) $((origin_y + 15)) click 1
-if wait_for 10 since_mark 'set_maximized()'; then
+# The maximise button's centre is 40 pixels from the right edge. A click lost on a busy machine
+# is clicked again.
+for _ in 1 2 3; do
+    xdotool mousemove $((origin_x + ${fixed_size%x*} - 40)) $((origin_y + 15)) click 1
+    wait_for 10 since_mark 'set_maximized()' && break
+done
+if since_mark 'set_maximized()'; then
     ok "Qt's title bar maximises a window without a maximise button"
 else
     fail "Qt's title bar no longer maximises a window without a maximise button: the title-bar" \
@@ -40,13 +44,22 @@ kill "$app_pid" "$weston_pid" 2>/dev/null || true
 # Weston's own maximise: Qt keeps the fixed size against the maximised configure, and weston ends
 # the connection for it.
 start_probe maximise
-keys super+shift+m
-if wait_for 10 ended "$app_pid"; then
+mark=$(protocol_lines)
+maximised() { since_mark 'xdg_toplevel@[0-9]*\.configure([1-9]'; }
+# A key lost on a busy machine is pressed again, until weston configures the maximised size.
+for _ in 1 2 3; do
+    keys super+shift+m
+    wait_for 10 maximised && break
+done
+if ! maximised; then
+    fail "weston's maximise key never reached the probe: no configure of a size"
+elif wait_for 20 ended "$app_pid"; then
     ok "weston ends a fixed-size Qt window that it maximised"
 else
     fail "a fixed-size Qt window survives weston's maximise: the size limits sent to weston and" \
         "the way back to the normal state (ui/qt_wayland_maximise_of_fixed_size.*) may go;" \
         "wayland_run_test shows whether the window keeps its size without them"
+    protocol_log | grep -a 'configure\|maximized\|geometry' | tail -n 8
 fi
 kill "$weston_pid" 2>/dev/null || true
 
