@@ -4,10 +4,11 @@ SANITIZE_DIR ?= build-asan
 PORTABLE_DIR ?= build-portable
 ARM64_DIR ?= build-arm64
 S390X_DIR ?= build-s390x
+WINDOWS_DIR ?= build-windows
 JOBS ?= $(shell nproc)
 
 .PHONY: all setup configure build run test test-sanitized lint bench clean install uninstall bench-startup \
-	test-portable build-portable test-arm64 test-s390x bench-wayland-startup deb
+	test-portable build-portable test-arm64 test-s390x bench-wayland-startup deb test-windows
 
 all: build
 
@@ -26,7 +27,7 @@ run: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-sanitized lint
-	@$(MAKE) --no-print-directory test-portable test-arm64 test-s390x
+	@$(MAKE) --no-print-directory test-portable test-arm64 test-s390x test-windows
 
 # The whole suite once more, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer;
 # under clang the fuzz targets are libFuzzer fuzzers, and each runs a few seconds.
@@ -63,6 +64,11 @@ test-arm64: build
 test-s390x: build
 	JOBS=$(JOBS) scripts/test-cross s390x-linux-gnu $(BUILD_DIR) $(S390X_DIR)
 
+# The same for 64-bit Windows, cross-built with mingw-w64 and run under Wine in a fresh prefix,
+# then compared with the Linux build: vomb-calc.exe --batch byte for byte, the data file bit for bit.
+test-windows: build
+	JOBS=$(JOBS) scripts/test-windows $(BUILD_DIR) $(WINDOWS_DIR)
+
 # Both working formats side by side: the calculation benchmarks of each build, then
 # vomb-calc --batch of each on the same million cases.
 bench: build build-portable
@@ -96,4 +102,4 @@ deb: setup
 	scripts/build-deb build-deb
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(PORTABLE_DIR) $(ARM64_DIR) $(S390X_DIR) build-deb
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(PORTABLE_DIR) $(ARM64_DIR) $(S390X_DIR) $(WINDOWS_DIR) build-deb

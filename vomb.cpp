@@ -1,7 +1,6 @@
 // The program entry: the arithmetic settings, one application, the main window Form1 with its
 // creation and destruction handlers around the event loop, and the saving of the inputs on every
 // ending of the run that leaves the program any time to do so, and at the session's save request.
-#include <csignal>
 #include <cstdlib>
 #include <exception>
 
@@ -11,6 +10,7 @@
 #include "calc/working_format.h"
 #include "ui/Unit1.h"
 #include "ui/end_signals.h"
+#include "ui/platform.h"
 #include "ui/report_error.h"
 #include "ui/wayland_session.h"
 
@@ -57,9 +57,7 @@ void SaveOnAbruptExit() {
 
 int main(int argc, char* argv[]) {
     vomb::InstallArithmeticSettings();
-    // Beyond a file-size limit a write should fail (and the saved file stay as it was) instead of
-    // killing the program in the middle of its end sequence.
-    std::signal(SIGXFSZ, SIG_IGN);
+    vomb::ui::PrepareProcess();
     // On X11 the window scales its fixed layout to the screen's dpi itself, in device pixels;
     // Qt's own high-dpi scaling would hide that dpi behind a device pixel ratio and scale twice.
     // A Wayland output has an integer scale and no dpi (always 96): there Qt's scaling draws
@@ -71,6 +69,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral(VOMB_APP_ID));
     // The layout's pixel positions assume Fusion's tab and frame sizes on every desktop.
     QApplication::setStyle(QStringLiteral("Fusion"));
+    vomb::ui::PrepareApplication();
 
     // SIGTERM, SIGHUP and SIGINT end the run like closing the window: quit() also leaves an
     // error report that is open at the time.

@@ -51,6 +51,7 @@ bool ScaleByPowerOfTen(Extended& value, std::uint64_t m, bool scale_up) {
 }  // namespace
 
 std::optional<Amount> TryTextToAmount(std::string_view text) noexcept {
+    InstallArithmeticSettings();
     const std::size_t end = text.size();
     std::size_t i = 0;
     const auto skip_spaces = [&] {
@@ -204,6 +205,7 @@ Amount RoundToHundredths(Amount amount) noexcept {
 }
 
 Amount PercentOf(Amount rate, Amount amount) {
+    InstallArithmeticSettings();
     Extended value = Multiply(ToExtended(rate), ToExtended(amount));
     value = Divide(value, 100);
     value = Divide(value, Amount::kCountsPerUnit);

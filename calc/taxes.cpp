@@ -43,6 +43,7 @@ Amount SharePart(Amount weight, Amount esv, Amount split_sum) {
 }  // namespace
 
 TaxResults CalculateTaxes(const InputTexts& texts) {
+    InstallArithmeticSettings();
     // Step 1: the nine inputs that every result needs, before anything is computed.
     const Amount pribil = TextToAmount(texts[kPribil]);
     const Amount nds = TextToAmount(texts[kNds]);

@@ -8,7 +8,7 @@
 #include <cfenv>
 #include <cmath>
 
-#include <fpu_control.h>
+#include "calc/x87_control.h"
 #endif
 
 #include "calc/errors.h"
@@ -87,20 +87,13 @@ constexpr auto kPow10Big = MakeTable<10>({{
 // The limits of the count range, both exact in the working format.
 constexpr Extended kCountLow = -0x1p63L;
 constexpr Extended kCountHighExclusive = 0x1p63L;
-
-// The precision-control field of the x87 control word (bits 8 and 9), which holds one of the
-// three precision values.
-constexpr fpu_control_t kPrecisionControlField = _FPU_SINGLE | _FPU_DOUBLE | _FPU_EXTENDED;
 #endif
 
 }  // namespace
 
 void InstallArithmeticSettings() noexcept {
 #if !VOMB_PORTABLE_ARITHMETIC
-    fpu_control_t control;
-    _FPU_GETCW(control);
-    control = static_cast<fpu_control_t>((control & ~kPrecisionControlField) | _FPU_EXTENDED);
-    _FPU_SETCW(control);
+    x87::SetPrecision(x87::kPrecision64);
     std::fesetround(FE_TONEAREST);
 #endif
 }

@@ -47,8 +47,9 @@ inline bool IsNan(Extended x) {
 
 // Puts the arithmetic settings the money rules rely on in force for the calling thread: x87
 // precision control at the full 64-bit significand, rounding to nearest, ties to even (nothing
-// to do for the portable format). The program entry calls it once at start-up; nothing changes
-// them afterwards.
+// to do for the portable format). Every entry point of a calculation in the working format calls
+// it first: code loaded into the process (on Windows, printer and graphics drivers, input methods,
+// accessibility hooks) is known to change the x87 control word in between.
 void InstallArithmeticSettings() noexcept;
 
 // Every count converts exactly.

@@ -15,3 +15,9 @@ for size in 48 64; do
     rsvg-convert --width "$size" --height "$size" --output "$work/$size.png" vomb.svg
     ../scripts/pngtool.py xpm "$work/$size.png" "icon$size" >"../ui/icon$size.xpm"
 done
+# The Windows program's icon, 16 to 256 pixels in one file.
+sizes=(16 24 32 48 64 128 256)
+for size in "${sizes[@]}"; do
+    rsvg-convert --width "$size" --height "$size" --output "$work/ico-$size.png" vomb.svg
+done
+../scripts/make-ico.py ../windows/vomb.ico $(printf "$work/ico-%s.png " "${sizes[@]}")

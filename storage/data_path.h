@@ -48,7 +48,9 @@ inline constexpr DataPlacement kBuildPlacement =
 // otherwise the per-user file (UserDataFilePath), which the first save creates together with its
 // folder. Installed: always the per-user file; a file beside the program is never looked at.
 // Empty when the per-user file is needed and has no home (no $HOME, or one that does not exist):
-// then nothing loads and every save fails silently. Never throws except for a failed allocation.
+// then nothing loads and every save fails silently. On Windows the user's data folder is the
+// roaming application data folder (%APPDATA%\vomb\<name>.dat), `program_path` may use either
+// slash, and the path given uses "/". Never throws except for a failed allocation.
 std::string DataFileForRun(std::string_view program_path, DataPlacement placement);
 
 }  // namespace vomb

@@ -4,13 +4,20 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "calc/errors.h"
+#include "calc/working_format.h"
+#include "tests/program_run.h"
 #include "tools/batch.h"
+
+#if !VOMB_PORTABLE_ARITHMETIC
+#include "calc/x87_control.h"
+#endif
 
 namespace vomb {
 namespace {
@@ -63,6 +70,36 @@ TEST(CalculateTaxes, ReproducesEveryExample) {
     ASSERT_FALSE(examples.empty());
     for (const Example& e : examples) EXPECT_EQ(Answer(e.inputs), e.expected) << e.name;
 }
+
+#if !VOMB_PORTABLE_ARITHMETIC
+// Code loaded into a Windows process may leave the x87 unit at 53 bits between two calculations;
+// each calculation puts the full 64 back first. The large amounts need all 64 bits: at 53 their
+// digits and products round differently.
+TEST(CalculateTaxes, EachCalculationPutsBackTheFullPrecision) {
+    std::vector<Example> examples = LoadExamples();
+    ASSERT_FALSE(examples.empty());
+    Example large{"large", {"92233720368547,75", "24,37", "2,13", "20,01", "123456789012,34",
+                            "18765432109,87", "600,01", "98765432109876,53", "28,11", "4,33",
+                            "3,61"}, {}};
+    x87::SetPrecision(x87::kPrecision64);
+    large.expected = Answer(large.inputs);
+    examples.push_back(large);
+    for (const Example& e : examples) {
+        x87::SetPrecision(x87::kPrecision53);
+        EXPECT_EQ(Answer(e.inputs), e.expected) << e.name;
+    }
+    // More digits than a 64-bit count holds: they accumulate in the working format.
+    x87::SetPrecision(x87::kPrecision53);
+    EXPECT_EQ(TryTextToAmount("922337203685477,58069999999"), Amount::Max());
+    const Amount rate = TextToAmount("99,99");
+    const Amount amount = TextToAmount("92233720368547,75");
+    x87::SetPrecision(x87::kPrecision64);
+    const Amount percent = PercentOf(rate, amount);
+    x87::SetPrecision(x87::kPrecision53);
+    EXPECT_EQ(PercentOf(rate, amount), percent);
+    x87::SetPrecision(x87::kPrecision64);
+}
+#endif
 
 TEST(CalculateTaxes, ErrorsKeepTheirKind) {
     const auto run = [](std::string pribil, std::string np, std::string nds) {
@@ -138,26 +175,82 @@ TEST(BatchLine, AnswersOneLinePerCase) {
     EXPECT_EQ(out, "error\t'x' is not a valid floating point value\n");
 }
 
+// A spreadsheet's CSV in a Russian locale: semicolons between the texts (the comma is the decimal
+// separator), quotes around any field, "" for a quote; a line with a tab is tab-separated.
+TEST(BatchLine, ReadsTheSemicolonSeparatedCsvOfASpreadsheet) {
+    const std::string ok =
+        "0,00\t0,00\t0,00\t0,00\t15,25\t84,75\t15,25\t15,25\t15,25\t0,00\t0,00\t0,00\n";
+    const struct {
+        std::string_view line;
+        bool calculated;
+        std::string answer;
+    } cases[] = {
+        {"100;0;0;18;0;0;0;0;0;0;0", true, ok},
+        {"\"100\";0;0;\"18,00\";0;0;0;0;0;0;\"0\"\r", true, ok},
+        {"\"1\"\"00\";0;0;18;0;0;0;0;0;0;0", false,
+         "error\t'1\"00' is not a valid floating point value\n"},
+        {"\"1;5\";0;0;18;0;0;0;0;0;0;0", false,
+         "error\t'1;5' is not a valid floating point value\n"},
+        {"100;0;0;18;0;0;0;0;0;0;0;", false,
+         "error\texpected 11 semicolon-separated input texts, found 12\n"},
+        {"1;2", false, "error\texpected 11 semicolon-separated input texts, found 2\n"},
+        {"1;5\t0\t0\t18\t0\t0\t0\t0\t0\t0\t0", false,
+         "error\t'1;5' is not a valid floating point value\n"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(CalculateBatchLine(c.line, out), c.calculated) << c.line;
+        EXPECT_EQ(out, c.answer) << c.line;
+    }
+}
+
+// RunBatch over files, as vomb-calc runs it over its standard streams.
+std::string RunBatchOn(const std::string& input, bool& all_calculated) {
+    // Named after the test: CTest runs each test in a process of its own, side by side.
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string in_path = testing::TempDir() + name + ".in";
+    const std::string out_path = testing::TempDir() + name + ".out";
+    std::FILE* in = std::fopen(in_path.c_str(), "wb");
+    if (in == nullptr) return "cannot write " + in_path;
+    std::fwrite(input.data(), 1, input.size(), in);
+    std::fclose(in);
+    in = std::fopen(in_path.c_str(), "rb");
+    std::FILE* out = std::fopen(out_path.c_str(), "wb");
+    if (in == nullptr || out == nullptr) return "cannot open the batch files";
+    all_calculated = RunBatch(in, out);
+    std::fclose(in);
+    std::fclose(out);
+    std::ifstream answers(out_path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(answers), std::istreambuf_iterator<char>()};
+}
+
 TEST(BatchLine, StreamKeepsLinesAcrossChunksAndTheLastLineWithoutLineFeed) {
     std::string input;
     for (int i = 0; i < 20000; ++i) input += "1000,35\t0\t0\t20\t0\t0\t0\t0\t0\t0\t0\n";
     input += "100\t0\t0\t18\t0\t0\t0\t0\t0\t0\t0";
-    std::FILE* in = fmemopen(input.data(), input.size(), "r");
-    char* output = nullptr;
-    std::size_t output_size = 0;
-    std::FILE* out = open_memstream(&output, &output_size);
-    ASSERT_TRUE(in && out);
-    EXPECT_TRUE(RunBatch(in, out));
-    std::fclose(in);
-    std::fclose(out);
-    const std::string answers(output, output_size);
-    std::free(output);
+    bool all_calculated = false;
+    const std::string answers = RunBatchOn(input, all_calculated);
+    EXPECT_TRUE(all_calculated);
     const std::string tie =
         "0,00\t0,00\t0,00\t0,00\t166,72\t833,63\t166,72\t166,72\t16,67\t0,00\t0,00\t0,00\n";
     std::string expected;
     for (int i = 0; i < 20000; ++i) expected += tie;
     expected += "0,00\t0,00\t0,00\t0,00\t15,25\t84,75\t15,25\t15,25\t15,25\t0,00\t0,00\t0,00\n";
     EXPECT_EQ(answers, expected);
+}
+
+// Windows tools start UTF-8 text with a byte-order mark: skipped at the start of the input only.
+TEST(BatchLine, StreamSkipsAByteOrderMarkAtItsStart) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string line = "100;0;0;18;0;0;0;0;0;0;0\r\n";
+    bool all_calculated = true;
+    EXPECT_EQ(RunBatchOn(bom + line + bom + line, all_calculated),
+              "0,00\t0,00\t0,00\t0,00\t15,25\t84,75\t15,25\t15,25\t15,25\t0,00\t0,00\t0,00\n"
+              "error\t'" + bom + "100' is not a valid floating point value\n");
+    EXPECT_FALSE(all_calculated);
+    all_calculated = false;
+    EXPECT_EQ(RunBatchOn(bom, all_calculated), "");
+    EXPECT_TRUE(all_calculated);
 }
 
 // The command-line tool on the whole fixture: one answer line per case, exit status 1 because
@@ -172,17 +265,11 @@ TEST(BatchTool, ReproducesEveryExample) {
             input << "\n";
         }
     }
-    const std::string command = std::string(VOMB_CALC_PATH) + " --batch < " + input_path;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    const ProgramRun run = RunProgram(std::string(VOMB_CALC_PATH) + " --batch < " + input_path);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.output.find('\r'), std::string::npos) << "no CR is added to a line end";
 
-    std::stringstream lines(output);
+    std::stringstream lines(run.output);
     for (const Example& e : examples) {
         std::string line;
         ASSERT_TRUE(std::getline(lines, line)) << "no answer for " << e.name;

@@ -8,7 +8,7 @@
 #if !VOMB_PORTABLE_ARITHMETIC
 #include <cfenv>
 
-#include <fpu_control.h>
+#include "calc/x87_control.h"
 #endif
 
 #include "calc/errors.h"
@@ -135,10 +135,7 @@ TEST(WorkingFormat, FaultsAreFoundWhereTheyArise) {
 #if !VOMB_PORTABLE_ARITHMETIC
 TEST(WorkingFormat, SettingsRestoreFullPrecisionAndRoundingToNearest) {
     std::fesetround(FE_UPWARD);
-    fpu_control_t control;
-    _FPU_GETCW(control);
-    control = static_cast<fpu_control_t>((control & ~_FPU_EXTENDED) | _FPU_DOUBLE);
-    _FPU_SETCW(control);
+    x87::SetPrecision(x87::kPrecision53);
     InstallArithmeticSettings();
     // 1 + 2^-63 exists only with the full 64-bit significand; 2.5 stores as the even 2 only
     // when rounding to nearest.

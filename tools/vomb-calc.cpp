@@ -13,6 +13,7 @@
 #include "calc/taxes.h"
 #include "calc/working_format.h"
 #include "tools/batch.h"
+#include "tools/standard_streams.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ constexpr std::string_view kHelpMiddle =
 constexpr std::string_view kHelpTail =
     ", or \"error\", a tab and the\n"
     "      message. Texts are read as they stand, with the decimal comma (1000000,00).\n"
+    "      A line without a tab may separate them by semicolons, as a spreadsheet's CSV does\n"
+    "      with the decimal comma (quoted fields too). A UTF-8 byte-order mark is skipped.\n"
     "      Exit status 0 when every case was calculated, 1 when any failed.\n"
     "  vomb-calc name=value ...\n"
     "      Calculates one case and prints a table of the results. Inputs not given are 0,00.\n"
@@ -134,6 +137,7 @@ int CalculateOneCase(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    vomb::PrepareStandardStreams();
     vomb::InstallArithmeticSettings();
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         const std::string help = HelpText();

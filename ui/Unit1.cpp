@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
@@ -31,6 +30,7 @@
 #include "ui/accessibility.h"
 #include "ui/controls.h"
 #include "ui/field_rules.h"
+#include "ui/platform.h"
 #include "ui/report_error.h"
 
 // The window's icon, 32x32 and 16x16 in 16 colours, and 48x48 and 64x64 for scaled screens:
@@ -578,7 +578,7 @@ void TForm1::pribilChange(AmountEdit* sender) {
 }
 
 void TForm1::FormCreate() {
-    dataPath_ = vomb::DataFileForRun(QFile::encodeName(programPath_).toStdString(),
+    dataPath_ = vomb::DataFileForRun(vomb::ui::StoragePath(programPath_),
                                      vomb::kBuildPlacement);
     const std::optional<vomb::InputAmounts> loaded = vomb::LoadSavedInputs(dataPath_, savedInputs_);
     if (!loaded) return;
