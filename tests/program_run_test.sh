@@ -20,6 +20,27 @@ write_slots() {
 }
 expect_slots() { check "$3" "$2" "$(slots "$1")"; }  # expect_slots FILE EXPECTED WHAT
 
+# end_with_report CAPTION BEFORE: ends the running copy with SIGTERM while a field holds a text
+# that is no amount; the report must show in a box captioned CAPTION, and once it is answered the
+# program must end with status 0 and leave its data file byte for byte as the file BEFORE.
+end_with_report() {
+    local caption=$1 before=$2 box
+    kill -TERM "$app_pid"
+    if box=$(window_named "^$caption\$" "$app_pid"); then
+        ok "a text that is no amount is reported at the end, in a box captioned $caption"
+        xdotool windowfocus --sync "$box" key Return
+    else
+        fail "no report captioned $caption at the end"
+    fi
+    await_exit "$app_pid"
+    [ "$status" = 0 ] || fail "after the report at the end: exit status $status"
+    if cmp -s "${copy}.dat" "$before"; then
+        ok "the data file is byte for byte as it was"
+    else
+        fail "the data file changed: $(slots "${copy}.dat")"
+    fi
+}
+
 zeros="0 0 0 0 0 0 0 0 0 0 0 0"
 
 # ---------------------------------------------------------------------------------------------
@@ -107,20 +128,7 @@ fi
 printf 'abc' | xclip -i -selection clipboard
 keys ctrl+a ctrl+v
 expect_field "abc,00" "a pasted text that is no amount stays in the field"
-kill -TERM "$app_pid"
-if box=$(window_named '^Taxes$' "$app_pid"); then
-    ok "a text that is no amount is reported at shut-down"
-    xdotool windowfocus --sync "$box" key Return
-else
-    fail "no report at shut-down"
-fi
-await_exit "$app_pid"
-[ "$status" = 0 ] || fail "after the shut-down report: exit status $status"
-if cmp -s "${copy}.dat" "$work/taxes.before"; then
-    ok "the data file is byte for byte as it was"
-else
-    fail "the data file changed: $(slots "${copy}.dat")"
-fi
+end_with_report Taxes "$work/taxes.before"
 
 # Under a window manager: its close command and Alt+F4 send the real close request.
 start_openbox
@@ -201,20 +209,7 @@ if cmp -s "${copy}.dat" "$work/session.before"; then
 else
     fail "the save request changed the data file: $(slots "${copy}.dat")"
 fi
-kill -TERM "$app_pid"
-if box=$(window_named '^vomb$' "$app_pid"); then
-    ok "the text is reported at the real end"
-    xdotool windowfocus --sync "$box" key Return
-else
-    fail "no report at the real end"
-fi
-await_exit "$app_pid"
-[ "$status" = 0 ] || fail "after the report at the end: exit status $status"
-if cmp -s "${copy}.dat" "$work/session.before"; then
-    ok "the data file is as it was"
-else
-    fail "the data file changed at the end: $(slots "${copy}.dat")"
-fi
+end_with_report vomb "$work/session.before"
 unset SESSION_MANAGER
 exec 5>&-
 

@@ -27,9 +27,13 @@ start_probe title-bar
 fixed_size=$(window_size)
 find_window
 mark=$(protocol_lines)
-# The maximise button's centre is 40 pixels from the right edge.
-xdotool mousemove $((origin_x + ${fixed_size%x*} - 40)) $((origin_y + 15)) click 1
-if wait_for 10 since_mark 'set_maximized()'; then
+# The maximise button's centre is 40 pixels from the right edge. A click lost on a busy machine
+# is clicked again.
+for _ in 1 2 3; do
+    xdotool mousemove $((origin_x + ${fixed_size%x*} - 40)) $((origin_y + 15)) click 1
+    wait_for 10 since_mark 'set_maximized()' && break
+done
+if since_mark 'set_maximized()'; then
     ok "Qt's title bar maximises a window without a maximise button"
 else
     fail "Qt's title bar no longer maximises a window without a maximise button: the title-bar" \
@@ -37,18 +41,40 @@ else
 fi
 kill "$app_pid" "$weston_pid" 2>/dev/null || true
 
-# Weston's own maximise: Qt keeps the fixed size against the maximised configure, and weston ends
-# the connection for it.
+# Weston's own maximise: Qt answers the maximised configure with the window's fixed size, which
+# weston takes as a protocol error once that size is drawn.
 start_probe maximise
-keys super+shift+m
-if wait_for 10 ended "$app_pid"; then
-    ok "weston ends a fixed-size Qt window that it maximised"
+mark=$(protocol_lines)
+maximised() { since_mark 'xdg_toplevel@[0-9]*\.configure([1-9]'; }
+# The probe's answer: the acknowledgement that follows the maximised configure.
+answered() {
+    protocol_log | tail -n +$((mark + 1)) | sed -n '/xdg_toplevel@[0-9]*\.configure([1-9]/,$p' |
+        grep -q 'ack_configure('
+}
+# A key lost on a busy machine is pressed again, until weston configures the maximised size.
+for _ in 1 2 3; do
+    keys super+shift+m
+    wait_for 10 maximised && break
+done
+if ! maximised; then
+    fail "weston's maximise key never reached the probe: no configure of a size"
+elif ! wait_for 20 answered; then
+    fail "the probe never acknowledged weston's maximised configure"
 else
-    fail "a fixed-size Qt window survives weston's maximise: the size limits sent to weston and" \
-        "the way back to the normal state (ui/qt_wayland_maximise_of_fixed_size.*) may go;" \
-        "wayland_run_test shows whether the window keeps its size without them"
+    configured=$(protocol_log | tail -n +$((mark + 1)) |
+        grep -o 'xdg_toplevel@[0-9]*\.configure([0-9]*, [0-9]*' | tail -n 1 |
+        sed 's/.*(\([0-9]*\), \([0-9]*\)/\1x\2/')
+    if [ "$(window_size)" != "$configured" ]; then
+        ok "Qt answers weston's maximised configure ($configured) with the fixed size" \
+            "($(window_size))"
+    else
+        fail "Qt now takes the maximised size ($configured) for a fixed-size window: the size" \
+            "limits sent to weston and the way back to the normal state" \
+            "(ui/qt_wayland_maximise_of_fixed_size.*) may go; wayland_run_test shows whether the" \
+            "window keeps its size without them"
+    fi
 fi
-kill "$weston_pid" 2>/dev/null || true
+kill "$app_pid" "$weston_pid" 2>/dev/null || true
 
 # A lost compositor: the plugin warns and ends the process with _exit, so no exit hook runs.
 start_probe lost
