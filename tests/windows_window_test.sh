@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The Windows program under Wine on its own Xvfb, from a folder whose name has Cyrillic letters
 # and spaces: the typical case typed with real keys and the totals read back through the
-# clipboard (Wine shares it with X), then every Windows ending in turn, each of which must leave
-# vomb.dat beside the program with what was typed: the close button (the window manager's close),
-# Alt+F4, a close message from outside (taskkill without /F) and the end of the session
-# (wineboot --end-session: WM_QUERYENDSESSION, then WM_ENDSESSION). Last, a start-up error is
-# reported in a box captioned after the program file's name.
+# clipboard (Wine shares it with X), the Calculate mnemonic by its physical key, then every
+# Windows ending in turn, each of which must leave vomb.dat beside the program with what was
+# typed: the close button (the window manager's close), Alt+F4, a close message from outside
+# (taskkill without /F) and the end of the session (wineboot --end-session: WM_QUERYENDSESSION,
+# then WM_ENDSESSION). Last, a start-up error is reported in a box captioned after the program
+# file's name.
 # Usage: windows_window_test.sh VOMB_EXE, with WINEPREFIX (a prepared prefix) in the environment.
 set -euo pipefail
 
@@ -122,6 +123,16 @@ expect_field "339066,67" "Enter calculates: inr, the taxes in roubles"
 keys Tab
 expect_field "33,91" "inp, the taxes as a percentage of the profit"
 keys shift+Tab shift+Tab shift+Tab
+
+# The Calculate mnemonic by its physical key under a Latin layout (Alt+H, the key of Р), as on
+# Linux; then the typical profit back, calculated with Enter.
+keys ctrl+a 2 0 0 0 0 0 0 alt+h
+keys Tab Tab
+expect_field "705733,33" "Alt+H (the key of Р) under the Latin layout calculates"
+keys shift+Tab shift+Tab ctrl+a 1 0 0 0 0 0 0 Return
+keys Tab Tab
+expect_field "339066,67" "the typical profit again"
+keys shift+Tab shift+Tab
 
 typical="10000000000 240000 20000 0 200000 500000000 18000000 6000000 200000000 280000 40000 36000"
 wmctrl -i -c "$wid"
