@@ -241,6 +241,13 @@ visible_window() {
 
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+# activated WID: whether WID is the active window or holds the keyboard focus; asks for it once
+# more when it is not (a program under Wine may map its window before it takes the focus).
+activated() {
+    is_active "$1" || has_focus "$1" && return 0
+    xdotool windowactivate "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null || true
+    is_active "$1" || has_focus "$1"
+}
 
 keys() { xdotool key --delay 30 "$@"; }
 
@@ -257,7 +264,8 @@ field_text() {
     printf '%s' "$clipboard"
 }
 clipboard_holds() {
-    clipboard=$(xclip -o -selection clipboard 2>/dev/null || true)
+    # Without the CR that Wine's clipboard may add.
+    clipboard=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true)
     [ "$clipboard" = "$1" ] || [ "$(head -n 1 <<<"$clipboard")" = "$1" ]
 }
 expect_field() { check "$2" "$1" "$(field_text "$1")"; }  # expect_field EXPECTED WHAT

@@ -9,19 +9,9 @@
 set -euo pipefail
 
 setup=$1
-work=$(mktemp -d)
-pids=()
-failures=0
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=test_lib.sh
+source "$(dirname "$0")/test_lib.sh"
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-ok() { echo "ok: $*"; }
-check() { if [ "$2" = "$3" ]; then ok "$1"; else fail "$1: expected '$2', got '$3'"; fi; }
 present() { if [ -e "$2" ]; then ok "$1"; else fail "$1: no $2"; fi; }
 absent() { if [ ! -e "$2" ]; then ok "$1"; else fail "$1: $2 is there"; fi; }
 
@@ -60,25 +50,15 @@ fi
 
 # ---------------------------------------------------------------------------------------------
 # The program from its Start-menu entry, on an Xvfb: a typed profit is saved at the close.
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 3>"$work/display" >/dev/null 2>"$work/xvfb.log" &
-pids+=("$!")
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "SKIP: Xvfb could not start"; exit 77; }
-display=":$(head -n 1 "$work/display")"
-export DISPLAY=$display
-setxkbmap -layout us
+use_xvfb
 
 wine start /unix "$entry"
-if wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Расчёт налогов ИП$' | head -n 1); then
+if wid=$(wait_for 120 visible_window "^$title\$"); then
     ok "the Start-menu entry starts the program"
-    for _ in $(seq 100); do
-        [ "$(xdotool getactivewindow 2>/dev/null)" = "$wid" ] && break
-        xdotool windowactivate "$wid" 2>/dev/null || true
-        sleep 0.1
-    done
-    sleep 0.5
-    xdotool key --delay 40 ctrl+a 5 0 0 0
-    sleep 0.3
+    wait_for 20 activated "$wid" || fail "the window $wid never became active"
+    keys ctrl+a 5 0 0 0
+    # Read back, so that the keys are known to be handled before the program is ended.
+    expect_field "5000,00" "the profit typed into the installed program"
     wine taskkill /im vomb.exe >/dev/null 2>&1
     wineserver -w
     present "the installed program keeps the inputs in %APPDATA%\\vomb" "$user_data"
@@ -97,4 +77,4 @@ absent "the uninstaller removes the Start-menu entry" "$entry"
 check "the uninstaller removes the registration" "" "$(registered DisplayName)"
 present "the user's inputs stay" "$user_data"
 
-[ "$failures" -eq 0 ] || exit 1
+finish

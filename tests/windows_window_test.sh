@@ -11,102 +11,47 @@
 set -euo pipefail
 
 exe=$1
-work=$(mktemp -d)
-pids=()
-failures=0
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-ok() { echo "ok: $*"; }
-check() { if [ "$2" = "$3" ]; then ok "$1"; else fail "$1: expected '$2', got '$3'"; fi; }
-keys() { xdotool key --delay 40 "$@"; }
+# shellcheck source=test_lib.sh
+source "$(dirname "$0")/test_lib.sh"
 quietly() { "$@" >/dev/null 2>&1; }
 
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 3>"$work/display" >/dev/null 2>"$work/xvfb.log" &
-pids+=("$!")
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "SKIP: Xvfb could not start"; exit 77; }
-display=":$(head -n 1 "$work/display")"
-export DISPLAY=$display
-setxkbmap -layout us
+use_xvfb
 # A window manager with no key bindings of its own, so that Alt+F4 reaches the program.
 printf '<openbox_config xmlns="http://openbox.org/3.4/rc"><keyboard/></openbox_config>\n' \
     >"$work/openbox.xml"
 openbox --sm-disable --config-file "$work/openbox.xml" >"$work/openbox.log" 2>&1 &
 pids+=("$!")
-for _ in $(seq 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+wait_for 20 wmctrl -m >/dev/null 2>&1 || { fail "openbox did not start"; finish; }
+
+# A Wine session still running from before (the prefix's set-up, a test just ended) has its
+# desktop on no display or another one: the program's window must open on this Xvfb.
+wineserver -w
 
 folder="$work/Мои документы/Налоги 2003"
 mkdir -p "$folder"
 cp "$exe" "$folder/vomb.exe"
 data="$folder/vomb.dat"
-caption='Расчёт налогов ИП'
 
-# Starts the program from its folder; sets wid and app_pid once its window has the focus.
+# Starts the program from its folder; sets wid and app_pid once its window is active.
 launch() {
     (cd "$folder" && exec wine "./$1" >>"$work/program.log" 2>&1) &
     app_pid=$!
     pids+=("$app_pid")
-    if ! wid=$(timeout 30 xdotool search --sync --onlyvisible --name "^${2:-$caption}\$" | head -n 1); then
-        fail "no window captioned '${2:-$caption}' after starting $1"
-        finish
-    fi
-    for _ in $(seq 100); do
-        [ "$(xdotool getactivewindow 2>/dev/null)" = "$wid" ] && break
-        xdotool windowactivate "$wid" 2>/dev/null || true
-        sleep 0.1
-    done
-    sleep 0.5
+    # The first Windows program to show a window in a fresh prefix waits for Wine's own first
+    # set-up; seen taking over 30 s on a busy machine.
+    wid=$(wait_for 120 visible_window "^${2:-$title}\$") ||
+        { fail "no window captioned '${2:-$title}' after starting $1"; finish; }
+    wait_for 20 activated "$wid" || { fail "the window $wid never became active"; finish; }
 }
 
-# The focused field's whole text, through the clipboard; waits a while for the expected text.
-field_text() {
-    local expected=$1 actual=""
-    keys ctrl+a ctrl+c
-    for _ in $(seq 50); do
-        actual=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true)
-        [ "$actual" = "$expected" ] && break
-        sleep 0.1
-    done
-    printf '%s' "$actual"
-}
-expect_field() { check "$2" "$1" "$(field_text "$1")"; }
-
-# Waits for the program's process to end (Wine's end of a session takes a few seconds).
-await_exit() {
-    for _ in $(seq 300); do
-        kill -0 "$app_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$app_pid" 2>/dev/null; then
+# await_end WHAT: waits up to 30 s for the program's process to end (Wine's end of a session
+# takes a few seconds).
+await_end() {
+    if ! wait_for 30 ended "$app_pid"; then
         fail "vomb.exe did not end after $1"
         kill -KILL "$app_pid"
     fi
     wait "$app_pid" 2>/dev/null || true
-}
-
-# The twelve slots of the data file as counts, or its size when it is not 96 bytes.
-slots() {
-    local size
-    size=$(stat -c %s "$data" 2>/dev/null || echo none)
-    if [ "$size" = 96 ]; then
-        od -An -v -t d8 "$data" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
-    else
-        echo "size $size"
-    fi
-}
-
-finish() {
-    if [ "$failures" -ne 0 ]; then
-        cat "$work/program.log" 2>/dev/null || true
-        exit 1
-    fi
-    exit 0
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -136,8 +81,8 @@ keys shift+Tab shift+Tab
 
 typical="10000000000 240000 20000 0 200000 500000000 18000000 6000000 200000000 280000 40000 36000"
 wmctrl -i -c "$wid"
-await_exit "the close button"
-check "the close button keeps the eleven inputs beside vomb.exe" "$typical" "$(slots)"
+await_end "the close button"
+check "the close button keeps the eleven inputs beside vomb.exe" "$typical" "$(slots "$data")"
 
 # Each further ending: start, change the profit, end, and find the new profit saved.
 rest=${typical#* }
@@ -147,10 +92,10 @@ ending() {  # ending WHAT PROFIT PROFIT_COUNT COMMAND...
     launch vomb.exe
     keys ctrl+a
     xdotool type --delay 40 "$profit"
-    sleep 0.3
+    expect_field "$profit,00" "$what: the profit typed"
     "$@"
-    await_exit "$what"
-    check "$what keeps the changed profit" "$count $rest" "$(slots)"
+    await_end "$what"
+    check "$what keeps the changed profit" "$count $rest" "$(slots "$data")"
 }
 ending "Alt+F4" 2000 20000000 keys alt+F4
 ending "taskkill without /F" 3000 30000000 quietly wine taskkill /im vomb.exe
@@ -165,12 +110,12 @@ cp "$folder/vomb.exe" "$folder/TAXES.EXE"
 launch TAXES.EXE Taxes
 ok "start-up error reported in a box captioned Taxes"
 keys Return
-if timeout 30 xdotool search --sync --onlyvisible --name "^${caption}\$" >/dev/null; then
+if wait_for 30 visible_window "^$title\$" >/dev/null; then
     ok "the window shows once the report is closed"
 else
     fail "no window after the start-up report"
 fi
 wine taskkill /im TAXES.EXE >/dev/null 2>&1 || true
-await_exit "taskkill after the start-up report"
+await_end "taskkill after the start-up report"
 
 finish
