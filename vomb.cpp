@@ -80,8 +80,9 @@ int main(int argc, char* argv[]) {
     std::atexit(SaveOnAbruptExit);
     const vomb::ui::WaylandSession wayland(&form, SaveOnAbruptExit);
     vomb::ui::Guarded(&form, [&form] { form.FormCreate(); });
-    // The session manager's save request before a logout (XSMP's SaveYourself): the inputs are
-    // saved before the answer, since the session may end the process without asking again.
+    // The session manager's save request before a logout (XSMP's SaveYourself; on Windows the
+    // query that comes before the end of the session): the inputs are saved before the answer,
+    // since the session may end the process without asking again.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &form,
                      [&form](QSessionManager&) { form.SaveForSession(); });
 
