@@ -60,20 +60,7 @@ icon_sizes=$(xprop -id "$wid" -notype _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-
 check "the window carries its icon at 16, 32, 48 and 64 pixels" \
     "Icon (16 x 16) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) " "$icon_sizes"
 
-keys 1 0 0 0 0 0 0
-keys Tab Tab Tab Tab Tab 2 4 Tab 2 Tab 2 0 Tab 5 0 0 0 0
-# Ctrl+Tab shows page 2 with the focus in scpf, nothing selected: select, then type over.
-keys ctrl+Tab ctrl+a 1 8 0 0 Tab 6 0 0 Tab 2 0 0 0 0 Tab 2 8 Tab 4
-# 3,60: the whole part, then past the comma, then the tenths over the zeros.
-keys Tab 3 Right 6
-expect_field "3,60" "c3p typed as 3, Right, 6"
-keys Return
-# Tab from c3p wraps to pribil; inr and inp follow the button.
-keys Tab Tab Tab
-expect_field "339066,67" "Enter calculates: inr, the taxes in roubles"
-keys Tab
-expect_field "33,91" "inp, the taxes as a percentage of the profit"
-keys shift+Tab shift+Tab shift+Tab
+type_typical_case
 
 # ---------------------------------------------------------------------------------------------
 # The window keeps its size; it can be minimised and restored.

@@ -223,26 +223,16 @@ else
 fi
 
 step "a second start loads the file; a stray /usr/bin/vomb.dat changes nothing"
-# Eight bytes of a count, least significant first, as octal escapes for printf.
-Slot() {
-    local n=$1 i out=""
-    for i in 0 1 2 3 4 5 6 7; do out+=$(printf '\\%03o' $(((n >> (8 * i)) & 255))); done
-    printf '%s' "$out"
-}
 # What an older build run as root left beside the program: root's, readable by all.
-stray_record=""
-for _ in $(seq 12); do stray_record+=$(Slot 77770000); done
-printf '%b' "$stray_record" >"$root/usr/bin/vomb.dat"
+stray_counts=()
+for _ in $(seq 12); do stray_counts+=(77770000); done
+write_slots "$root/usr/bin/vomb.dat" "${stray_counts[@]}"
 chmod 644 "$root/usr/bin/vomb.dat"
 cp "$root/usr/bin/vomb.dat" "$base/stray.dat"
 # The typical case in ten-thousandths: profit 1000000,00, rates 24, 2 and 20, contribution
 # 20000,00 split 28/4/3,6; slot 3 (reserved) holds a pattern the program must carry along.
-record=""
-for count in 10000000000 240000 20000 0x0102030405060708 200000 0 0 0 200000000 280000 \
-    40000 36000; do
-    record+=$(Slot $((count)))
-done
-printf '%b' "$record" >"$data"
+write_slots "$data" 10000000000 240000 20000 $((0x0102030405060708)) 200000 0 0 0 200000000 \
+    280000 40000 36000
 cp "$data" "$base/typical.dat"
 inode=$(stat -c %i "$data")
 if RunAndEnd; then ok "vomb started and ended again"; else fail "vomb's second run"; fi

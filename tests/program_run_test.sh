@@ -12,12 +12,6 @@ session_manager=$2
 # shellcheck source=test_lib.sh
 source "$(dirname "$0")/test_lib.sh"
 
-# write_slots FILE COUNT...: the counts as little-endian 64-bit slots.
-write_slots() {
-    local file=$1
-    shift
-    perl -e 'print pack("q<*", @ARGV)' "$@" >"$file"
-}
 expect_slots() { check "$3" "$2" "$(slots "$1")"; }  # expect_slots FILE EXPECTED WHAT
 
 # end_with_report CAPTION BEFORE: ends the running copy with SIGTERM while a field holds a text

@@ -130,6 +130,13 @@ catches_term() {
     [ -n "$caught" ] && (((0x$caught >> 14) & 1))
 }
 
+# write_slots FILE COUNT...: the counts as little-endian 64-bit slots.
+write_slots() {
+    local file=$1
+    shift
+    perl -e 'print pack("q<*", @ARGV)' "$@" >"$file"
+}
+
 # The twelve slots of a data file as counts, one line, or its size when it is not 96 bytes.
 slots() {
     local size
@@ -250,6 +257,25 @@ activated() {
 }
 
 keys() { xdotool key --delay 30 "$@"; }
+
+# The typical case typed from the keyboard into a window whose focus is in pribil, calculated with
+# Enter, the two totals read back; the focus ends in pribil again.
+type_typical_case() {
+    keys 1 0 0 0 0 0 0
+    keys Tab Tab Tab Tab Tab 2 4 Tab 2 Tab 2 0 Tab 5 0 0 0 0
+    # Ctrl+Tab shows page 2 with the focus in scpf, nothing selected: select, then type over.
+    keys ctrl+Tab ctrl+a 1 8 0 0 Tab 6 0 0 Tab 2 0 0 0 0 Tab 2 8 Tab 4
+    # 3,60: the whole part, then past the comma, then the tenths over the zeros.
+    keys Tab 3 Right 6
+    expect_field "3,60" "c3p typed as 3, Right, 6"
+    keys Return
+    # Tab from c3p wraps to pribil; inr and inp follow the button.
+    keys Tab Tab Tab
+    expect_field "339066,67" "Enter calculates: inr, the taxes in roubles"
+    keys Tab
+    expect_field "33,91" "inp, the taxes as a percentage of the profit"
+    keys shift+Tab shift+Tab shift+Tab
+}
 
 # The focused field's whole text, through the clipboard; copies again until the field holds the
 # expected text (of a multi-line text, its first line) or 5 s have passed. This is also how a

@@ -57,17 +57,7 @@ await_end() {
 # ---------------------------------------------------------------------------------------------
 # The typical case typed from the keyboard, as on Linux: pribil has the focus.
 launch vomb.exe
-keys 1 0 0 0 0 0 0
-keys Tab Tab Tab Tab Tab 2 4 Tab 2 Tab 2 0 Tab 5 0 0 0 0
-keys ctrl+Tab ctrl+a 1 8 0 0 Tab 6 0 0 Tab 2 0 0 0 0 Tab 2 8 Tab 4
-keys Tab 3 Right 6
-expect_field "3,60" "c3p typed as 3, Right, 6"
-keys Return
-keys Tab Tab Tab
-expect_field "339066,67" "Enter calculates: inr, the taxes in roubles"
-keys Tab
-expect_field "33,91" "inp, the taxes as a percentage of the profit"
-keys shift+Tab shift+Tab shift+Tab
+type_typical_case
 
 # The Calculate mnemonic by its physical key under a Latin layout (Alt+H, the key of Р), as on
 # Linux; then the typical profit back, calculated with Enter.
@@ -104,8 +94,7 @@ ending "the end of the session" 4000 40000000 quietly wine wineboot --end-sessio
 # ---------------------------------------------------------------------------------------------
 # A program file named TAXES.EXE with a profit tax out of range in its file: the first
 # calculation fails before the window shows, in a box captioned after the file's name.
-python3 -c 'import struct, sys; open(sys.argv[1], "wb").write(struct.pack("<12q", *map(int, sys.argv[2:])))' \
-    "$folder/TAXES.dat" 5000000000000000000 2000000 0 0 0 0 0 0 0 0 0 0
+write_slots "$folder/TAXES.dat" 5000000000000000000 2000000 0 0 0 0 0 0 0 0 0 0
 cp "$folder/vomb.exe" "$folder/TAXES.EXE"
 launch TAXES.EXE Taxes
 ok "start-up error reported in a box captioned Taxes"
