@@ -20,4 +20,4 @@ sizes=(16 24 32 48 64 128 256)
 for size in "${sizes[@]}"; do
     rsvg-convert --width "$size" --height "$size" --output "$work/ico-$size.png" vomb.svg
 done
-../scripts/make-ico.py ../windows/vomb.ico $(printf "$work/ico-%s.png " "${sizes[@]}")
+../scripts/pngtool.py ico ../windows/vomb.ico $(printf "$work/ico-%s.png " "${sizes[@]}")

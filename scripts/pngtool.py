@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
-"""Two PNG chores with no imaging library at hand (8-bit RGB or RGBA, not interlaced):
+"""PNG chores with no imaging library at hand (8-bit RGB or RGBA, not interlaced):
   pngtool.py crop IN X Y WIDTH HEIGHT OUT   cuts a rectangle out of a picture
   pngtool.py xpm IN NAME                    prints the picture as a C array NAME in XPM form
+  pngtool.py xwd SCREEN X Y WIDTH HEIGHT OUT
+                                            cuts a rectangle out of the screen file of an Xvfb
+                                            started with -fbdir (XWD, 32 bits per pixel)
+  pngtool.py ico OUT IN...                  packs square pictures into one Windows icon file
 """
 import struct
 import sys
@@ -84,10 +88,56 @@ def xpm(path, name):
     print('};')
 
 
+def xwd(screen, x, y, width, height, output):
+    data = open(screen, 'rb').read()
+    header = struct.unpack('>25I', data[:100])
+    header_size, version, pixmap_format = header[:3]
+    byte_order, bits_per_pixel, bytes_per_line, ncolors = header[7], header[11], header[12], header[19]
+    if version != 7 or pixmap_format != 2 or bits_per_pixel != 32:
+        sys.exit(f'{screen}: only 32-bit ZPixmap XWD screens')
+    pixels = header_size + 12 * ncolors
+    rows = []
+    for row in range(y, y + height):
+        start = pixels + row * bytes_per_line + 4 * x
+        line = data[start:start + 4 * width]
+        rgb = bytearray()
+        for i in range(0, len(line), 4):
+            b, g, r = (line[i], line[i + 1], line[i + 2]) if byte_order == 0 else \
+                      (line[i + 3], line[i + 2], line[i + 1])
+            rgb += bytes((r, g, b))
+        rows.append(rgb)
+    write_png(output, width, height, 2, rows)
+
+
+def ico(output, inputs):
+    # Each image stored as PNG (Windows Vista and later read those), largest last.
+    def size(data):
+        if data[:8] != b'\x89PNG\r\n\x1a\n':
+            sys.exit('not a PNG picture')
+        return struct.unpack('>II', data[16:24])
+    images = sorted((open(path, 'rb').read() for path in inputs), key=lambda d: size(d)[0])
+    header = struct.pack('<HHH', 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    entries, blobs = b'', b''
+    for data in images:
+        width, height = size(data)
+        # 256 is written as 0 in the one-byte size fields.
+        entries += struct.pack('<BBBBHHII', width % 256, height % 256, 0, 0, 1, 32, len(data),
+                               offset)
+        blobs += data
+        offset += len(data)
+    with open(output, 'wb') as out:
+        out.write(header + entries + blobs)
+
+
 if __name__ == '__main__':
     if sys.argv[1:2] == ['crop'] and len(sys.argv) == 8:
         crop(sys.argv[2], *map(int, sys.argv[3:7]), sys.argv[7])
     elif sys.argv[1:2] == ['xpm'] and len(sys.argv) == 4:
         xpm(sys.argv[2], sys.argv[3])
+    elif sys.argv[1:2] == ['xwd'] and len(sys.argv) == 8:
+        xwd(sys.argv[2], *map(int, sys.argv[3:7]), sys.argv[7])
+    elif sys.argv[1:2] == ['ico'] and len(sys.argv) >= 4:
+        ico(sys.argv[2], sys.argv[3:])
     else:
         sys.exit(__doc__)

@@ -40,7 +40,7 @@ for dpi in 96 120; do
     sleep 2  # the first paint; nothing else tells when Wine has drawn it
     eval "$(xdotool getwindowgeometry --shell "$wid")"
     # shellcheck disable=SC2153 # X, Y, WIDTH and HEIGHT come from xdotool's --shell output
-    "$here/scripts/xvfb-shot.py" "$work/fb/Xvfb_screen0" "$X" "$Y" "$WIDTH" "$HEIGHT" \
+    "$here/scripts/pngtool.py" xwd "$work/fb/Xvfb_screen0" "$X" "$Y" "$WIDTH" "$HEIGHT" \
         "$out/window-windows-page1-${dpi}dpi.png"
     echo "$dpi dpi: client area ${WIDTH}x${HEIGHT}"
     wine taskkill /im vomb.exe >/dev/null 2>&1
