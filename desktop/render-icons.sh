@@ -16,8 +16,9 @@ for size in 48 64; do
     ../scripts/pngtool.py xpm "$work/$size.png" "icon$size" >"../ui/icon$size.xpm"
 done
 # The Windows program's icon, 16 to 256 pixels in one file.
-sizes=(16 24 32 48 64 128 256)
-for size in "${sizes[@]}"; do
+ico_pictures=()
+for size in 16 24 32 48 64 128 256; do
     rsvg-convert --width "$size" --height "$size" --output "$work/ico-$size.png" vomb.svg
+    ico_pictures+=("$work/ico-$size.png")
 done
-../scripts/pngtool.py ico ../windows/vomb.ico $(printf "$work/ico-%s.png " "${sizes[@]}")
+../scripts/pngtool.py ico ../windows/vomb.ico "${ico_pictures[@]}"
