@@ -35,7 +35,7 @@ done
 present "the Start-menu entry for all users" "$entry"
 check "registered name" '"\x420\x430\x441\x447\x451\x442 \x43d\x430\x43b\x43e\x433\x43e\x432 \x418\x41f"' \
     "$(registered DisplayName)"
-check "registered version" "\"$(sed -n 's/^project(vomb VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)\"" \
+check "registered version" "\"$("$(dirname "$0")/../scripts/project-version")\"" \
     "$(registered DisplayVersion)"
 check "registered publisher" '"vomb maintainers"' "$(registered Publisher)"
 check "registered icon" '"C:\\Program Files\\vomb\\vomb.exe,0"' "$(registered DisplayIcon)"
