@@ -107,12 +107,13 @@ now_us() { echo "${EPOCHREALTIME/./}"; }
 running() { kill -0 "$1" 2>/dev/null; }
 ended() { ! running "$1"; }
 
-# await_exit PID: waits up to 20 s for the process to end and sets status to its exit status;
-# a process still running then is a failure and is killed.
+# await_exit PID [SECONDS [AFTER]]: waits up to SECONDS (20) for the process to end and sets
+# status to its exit status; a process still running then is a failure (after AFTER, when given)
+# and is killed.
 await_exit() {
     local pid=$1
-    if ! wait_for 20 ended "$pid"; then
-        fail "process $pid did not end"
+    if ! wait_for "${2:-20}" ended "$pid"; then
+        fail "process $pid did not end${3:+ after $3}"
         kill -KILL "$pid"
     fi
     status=0
@@ -222,10 +223,10 @@ use_xvfb() {
     setxkbmap -layout us
 }
 
-# A window manager on DISPLAY, ready once it answers wmctrl.
+# A window manager on DISPLAY, ready once it answers wmctrl; arguments go to openbox.
 start_openbox() {
     require openbox wmctrl
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    openbox --sm-disable "$@" >"$work/openbox.log" 2>&1 &
     pids+=("$!")
     wait_for 20 wmctrl -m >/dev/null 2>&1 || { fail "openbox did not start"; finish; }
 }

@@ -19,9 +19,7 @@ use_xvfb
 # A window manager with no key bindings of its own, so that Alt+F4 reaches the program.
 printf '<openbox_config xmlns="http://openbox.org/3.4/rc"><keyboard/></openbox_config>\n' \
     >"$work/openbox.xml"
-openbox --sm-disable --config-file "$work/openbox.xml" >"$work/openbox.log" 2>&1 &
-pids+=("$!")
-wait_for 20 wmctrl -m >/dev/null 2>&1 || { fail "openbox did not start"; finish; }
+start_openbox --config-file "$work/openbox.xml"
 
 # A Wine session still running from before (the prefix's set-up, a test just ended) has its
 # desktop on no display or another one: the program's window must open on this Xvfb.
@@ -46,13 +44,7 @@ launch() {
 
 # await_end WHAT: waits up to 30 s for the program's process to end (Wine's end of a session
 # takes a few seconds).
-await_end() {
-    if ! wait_for 30 ended "$app_pid"; then
-        fail "vomb.exe did not end after $1"
-        kill -KILL "$app_pid"
-    fi
-    wait "$app_pid" 2>/dev/null || true
-}
+await_end() { await_exit "$app_pid" 30 "$1"; }
 
 # ---------------------------------------------------------------------------------------------
 # The typical case typed from the keyboard, as on Linux: pribil has the focus.
