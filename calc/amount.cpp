@@ -30,7 +30,8 @@ constexpr int kExponentReadLimit = 500;
 
 // Multiplies (scale_up) or divides `value` by 10^m in at most three steps: by 10^(m mod 32), by
 // 10^(32·((m div 32) mod 16)), then by 10^(512·(m div 512)). False when the result overflows.
-bool ScaleByPowerOfTen(Extended& value, std::uint64_t m, bool scale_up) {
+template <class E>
+bool ScaleByPowerOfTen(E& value, std::uint64_t m, bool scale_up) {
     const std::uint64_t steps[] = {m % 32, 32 * ((m / 32) % 16), 512 * (m / 512)};
     for (const std::uint64_t n : steps) {
         if (n == 0) continue;
@@ -41,7 +42,7 @@ bool ScaleByPowerOfTen(Extended& value, std::uint64_t m, bool scale_up) {
             value = 0;
             continue;
         }
-        const Extended factor = PowerOfTen(static_cast<unsigned>(n));
+        const E factor = PowerOfTen<E>(static_cast<unsigned>(n));
         value = scale_up ? value * factor : value / factor;
         if (IsInfinite(value)) return false;
     }
@@ -50,8 +51,8 @@ bool ScaleByPowerOfTen(Extended& value, std::uint64_t m, bool scale_up) {
 
 }  // namespace
 
-std::optional<Amount> TryTextToAmount(std::string_view text) noexcept {
-    InstallArithmeticSettings();
+template <class E>
+std::optional<Amount> TryTextToAmountIn(std::string_view text) noexcept {
     const std::size_t end = text.size();
     std::size_t i = 0;
     const auto skip_spaces = [&] {
@@ -69,7 +70,7 @@ std::optional<Amount> TryTextToAmount(std::string_view text) noexcept {
     // in the working format. While N stays below 2^64 every step is exact, so the same steps run
     // on a 64-bit integer until the next one would leave it.
     std::uint64_t whole_n = 0;
-    Extended n = 0;
+    E n = 0;
     bool n_is_whole = true;
     bool read_number = false;
     std::int64_t fraction_digits = 0;
@@ -81,7 +82,7 @@ std::optional<Amount> TryTextToAmount(std::string_view text) noexcept {
                 whole_n = whole_n * 10 + d;
                 return;
             }
-            n = static_cast<Extended>(whole_n);
+            n = static_cast<E>(whole_n);
             n_is_whole = false;
         }
         n = n * 10;
@@ -129,7 +130,7 @@ std::optional<Amount> TryTextToAmount(std::string_view text) noexcept {
         }
     }
 
-    Extended value = n_is_whole ? static_cast<Extended>(whole_n) : n;
+    E value = n_is_whole ? static_cast<E>(whole_n) : n;
     // More digits than the format can hold before scaling: 10^4933 is infinite.
     if (IsInfinite(value)) return std::nullopt;
     const std::uint64_t magnitude =
@@ -140,9 +141,18 @@ std::optional<Amount> TryTextToAmount(std::string_view text) noexcept {
     return TryStoreAsAmount(value);
 }
 
-Amount TextToAmount(std::string_view text) {
-    if (const std::optional<Amount> a = TryTextToAmount(text)) return *a;
+template <class E>
+Amount TextToAmountIn(std::string_view text) {
+    if (const std::optional<Amount> a = TryTextToAmountIn<E>(text)) return *a;
     throw EConvertError(text);
+}
+
+std::optional<Amount> TryTextToAmount(std::string_view text) noexcept {
+    return InWorkingFormat([&]<class E>() noexcept { return TryTextToAmountIn<E>(text); });
+}
+
+Amount TextToAmount(std::string_view text) {
+    return InWorkingFormat([&]<class E>() { return TextToAmountIn<E>(text); });
 }
 
 char* WriteAmountText(Amount amount, MinDecimals min_decimals, std::span<char> buffer) noexcept {
@@ -204,12 +214,26 @@ Amount RoundToHundredths(Amount amount) noexcept {
     return Amount(count < 0 ? -rounded : rounded);
 }
 
-Amount PercentOf(Amount rate, Amount amount) {
-    InstallArithmeticSettings();
-    Extended value = Multiply(ToExtended(rate), ToExtended(amount));
-    value = Divide(value, 100);
-    value = Divide(value, Amount::kCountsPerUnit);
+template <class E>
+Amount PercentOfIn(Amount rate, Amount amount) {
+    E value = Multiply(ToExtended<E>(rate), ToExtended<E>(amount));
+    value = Divide(value, E(100));
+    value = Divide(value, E(Amount::kCountsPerUnit));
     return StoreAsAmount(value);
 }
+
+Amount PercentOf(Amount rate, Amount amount) {
+    return InWorkingFormat([&]<class E>() { return PercentOfIn<E>(rate, amount); });
+}
+
+// Both formats' versions, for the calculations that picked theirs.
+template std::optional<Amount> TryTextToAmountIn<portable::Extended>(std::string_view) noexcept;
+template Amount TextToAmountIn<portable::Extended>(std::string_view);
+template Amount PercentOfIn<portable::Extended>(Amount, Amount);
+#if !VOMB_PORTABLE_ARITHMETIC
+template std::optional<Amount> TryTextToAmountIn<X87Extended>(std::string_view) noexcept;
+template Amount TextToAmountIn<X87Extended>(std::string_view);
+template Amount PercentOfIn<X87Extended>(Amount, Amount);
+#endif
 
 }  // namespace vomb

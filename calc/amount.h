@@ -79,4 +79,14 @@ Amount RoundToHundredths(Amount amount) noexcept;
 // lies outside the range.
 Amount PercentOf(Amount rate, Amount amount);
 
+// TextToAmount, TryTextToAmount and PercentOf in a given working format E: portable::Extended,
+// or long double on the x87 unit (working_format.h). The functions above run them in the
+// active format; a calculation that picked its format once calls these.
+template <class E>
+std::optional<Amount> TryTextToAmountIn(std::string_view text) noexcept;
+template <class E>
+Amount TextToAmountIn(std::string_view text);
+template <class E>
+Amount PercentOfIn(Amount rate, Amount amount);
+
 }  // namespace vomb

@@ -53,4 +53,9 @@ using TaxResults = std::array<Amount, kResultCount>;
 // Pure: nothing is kept between calls and a failed call leaves nothing behind.
 TaxResults CalculateTaxes(const InputTexts& texts);
 
+// The same in a given working format E (working_format.h); CalculateTaxes runs it in the active
+// one.
+template <class E>
+TaxResults CalculateTaxesIn(const InputTexts& texts);
+
 }  // namespace vomb

@@ -754,8 +754,9 @@ std::string DrawInput(Draw& draw, std::size_t field) {
     }
 }
 
-TEST_F(Oracle, WholeCalculation) {
-    Draw draw(12);
+// The whole calculation in the working format the process now uses, against the model.
+void CompareWholeCalculation(std::uint64_t salt) {
+    Draw draw(salt);
     Mismatches mismatches(Seed());
     std::int64_t succeeded = 0;
     // Each case reads eleven texts on the slow model; a fifth of the operation count keeps the
@@ -812,6 +813,17 @@ TEST_F(Oracle, WholeCalculation) {
         mismatches.Add(report.str());
     }
     EXPECT_GT(succeeded, cases / 10);
+}
+
+TEST_F(Oracle, WholeCalculation) {
+    CompareWholeCalculation(12);
+}
+
+// As where the x87 unit fails its check (an emulator): the portable format must give the same.
+TEST_F(Oracle, WholeCalculationWithTheX87CheckFailed) {
+    DecideWorkingFormat(false);
+    CompareWholeCalculation(13);
+    DecideWorkingFormat(X87KeepsFullPrecision());
 }
 
 }  // namespace

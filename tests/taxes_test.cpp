@@ -65,10 +65,17 @@ std::vector<std::string> Answer(const std::vector<std::string>& inputs) {
     }
 }
 
+// In each working format the build carries: the portable one is what runs where the x87 check
+// fails.
 TEST(CalculateTaxes, ReproducesEveryExample) {
     const std::vector<Example> examples = LoadExamples();
     ASSERT_FALSE(examples.empty());
-    for (const Example& e : examples) EXPECT_EQ(Answer(e.inputs), e.expected) << e.name;
+    for (const bool x87 : {true, false}) {
+        DecideWorkingFormat(x87);
+        const std::string_view format = WorkingFormatName(ActiveWorkingFormat());
+        for (const Example& e : examples) EXPECT_EQ(Answer(e.inputs), e.expected) << e.name << " " << format;
+    }
+    DecideWorkingFormat(X87KeepsFullPrecision());
 }
 
 #if !VOMB_PORTABLE_ARITHMETIC

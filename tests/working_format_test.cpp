@@ -144,7 +144,41 @@ TEST(WorkingFormat, SettingsRestoreFullPrecisionAndRoundingToNearest) {
     EXPECT_EQ(StoreAsAmount(2.5L).count(), 2);
     EXPECT_EQ(std::fegetround(), FE_TONEAREST);
 }
+
+// Code loaded into the process may unmask the unit's exceptions; an overflow while reading a text
+// would then end the process instead of failing the reading.
+TEST(WorkingFormat, SettingsMaskTheUnitsExceptions) {
+    constexpr std::uint16_t kExceptionMasks = 0x003f;
+    x87::SetControlWord(static_cast<std::uint16_t>(x87::ControlWord() & ~kExceptionMasks));
+    EXPECT_EQ(TryTextToAmount("1E499"), std::nullopt);
+    EXPECT_EQ(TryTextToAmount("1" + std::string(5000, '0')), std::nullopt);
+    EXPECT_THROW(PercentOf(Amount::Max(), Amount::Max()), EInvalidOp);
+    EXPECT_EQ(x87::ControlWord() & kExceptionMasks, kExceptionMasks);
+}
+
+// The unit proves its 64-bit significands before the calculations use it; one that computes in
+// 53 bits, as an emulator may, fails the check.
+TEST(WorkingFormat, TheX87CheckTellsFullPrecisionFromLess) {
+    EXPECT_TRUE(X87KeepsFullPrecision());
+    EXPECT_EQ(ActiveWorkingFormat(), WorkingFormat::kX87);
+    for (const std::uint16_t precision : {x87::kPrecision53, x87::kPrecision24}) {
+        x87::SetPrecision(precision);
+        EXPECT_FALSE(X87ComputesFullPrecisionNow()) << precision;
+    }
+    x87::SetPrecision(x87::kPrecision64);
+    EXPECT_TRUE(X87ComputesFullPrecisionNow());
+}
 #endif
+
+// With the x87 check failed, the calculations run in the portable format; without an x87 format
+// built in, they always do.
+TEST(WorkingFormat, AFailedCheckLeavesThePortableFormat) {
+    DecideWorkingFormat(false);
+    EXPECT_EQ(ActiveWorkingFormat(), WorkingFormat::kPortable);
+    EXPECT_EQ(WorkingFormatName(ActiveWorkingFormat()), "portable");
+    DecideWorkingFormat(true);
+    EXPECT_EQ(ActiveWorkingFormat(), kHasX87Format ? WorkingFormat::kX87 : WorkingFormat::kPortable);
+}
 
 TEST(WorkingFormat, PowersOfTenAreCorrectlyRounded) {
     // Exact up to 10^27: each is ten times the one before.

@@ -52,8 +52,9 @@ constexpr std::string_view kHelpTail =
     "      Example: vomb-calc pribil=1000000 np=24 mb=2 nds=20 esv=20000 c1p=28 c2p=4 c3p=3,6\n"
     "      Exit status 0 on success, 1 when the calculation fails, 2 for a bad argument.\n"
     "  vomb-calc --version\n"
-    "      Prints the version and the working format built in: x87 (the processor's unit) or\n"
-    "      portable (the same format in integer arithmetic).\n"
+    "      Prints the version and the working format in use: x87 (the processor's unit) or\n"
+    "      portable (the same format in integer arithmetic, where there is no x87 unit or it\n"
+    "      keeps fewer than 64 bits, and on Windows).\n"
     "  vomb-calc --help\n"
     "\n"
     "Inputs: pribil profit (roubles), np profit tax rate (%), mb local budget rate (%),\n"
@@ -145,9 +146,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("vomb-calc %s %.*s\n", VOMB_VERSION,
-                    static_cast<int>(vomb::kWorkingFormatName.size()),
-                    vomb::kWorkingFormatName.data());
+        const std::string_view format = vomb::WorkingFormatName(vomb::ActiveWorkingFormat());
+        std::printf("vomb-calc %s %.*s\n", VOMB_VERSION, static_cast<int>(format.size()),
+                    format.data());
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--batch") == 0) {
