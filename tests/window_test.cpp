@@ -229,6 +229,32 @@ class WindowTest : public QObject {
         QCOMPARE(form_->c3p->Limit(), 6);
     }
 
+    // A theme switched while the window is open (a contrast theme, a dark one): the results and
+    // help texts take its button face, the inputs its edit colour.
+    void themeChangeFollowed() {
+        const QPalette before = QApplication::palette();
+        QPalette contrast(QColor(Qt::black));
+        contrast.setColor(QPalette::Button, QColor(0x10, 0x20, 0x30));
+        contrast.setColor(QPalette::Base, QColor(0x40, 0x50, 0x60));
+        contrast.setColor(QPalette::Text, QColor(Qt::white));
+        QVERIFY(before.color(QPalette::Button) != contrast.color(QPalette::Button));
+        for (const QPalette& palette : {contrast, before}) {
+            QApplication::setPalette(palette);
+            QApplication::processEvents();
+            const QColor face = palette.color(QPalette::Button);
+            for (FieldEdit* result : form_->Results())
+                QCOMPARE(result->palette().color(QPalette::Base), face);
+            for (QPlainTextEdit* memo : form_->findChildren<QPlainTextEdit*>()) {
+                QCOMPARE(memo->palette().color(QPalette::Base), face);
+                QCOMPARE(memo->viewport()->palette().color(QPalette::Base), face);
+            }
+            for (AmountEdit* input : form_->Inputs()) {
+                QCOMPARE(input->palette().color(QPalette::Base), palette.color(QPalette::Base));
+                QCOMPARE(input->palette().color(QPalette::Text), palette.color(QPalette::Text));
+            }
+        }
+    }
+
     // Nothing is cut off or overlapped, at whatever dpi the test runs.
     void everythingFits() {
         const int margin = form_->pribil->x() - vomb::ui::ScaleLength(81, form_->TextHeight(), 16);

@@ -71,11 +71,35 @@ QString AccessibleName(const vomb::FieldInfo& info) {
     return Utf8(info.caption) + QStringLiteral(", ") + Utf8(info.unit);
 }
 
-// Results and help texts stand on the button-face colour instead of the edit colour.
+// Results and help texts stand on the button-face colour instead of the edit colour. The colour
+// is copied into the control's palette, so it is copied again whenever the desktop's colours
+// change (a contrast theme, a dark theme switched while the program runs): the control then gets
+// a palette change with the new inherited button face beside its old background.
+class ButtonFace : public QObject {
+  public:
+    explicit ButtonFace(QWidget* control) : QObject(control) {
+        control->installEventFilter(this);
+        Apply(control);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange) Apply(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+  private:
+    static void Apply(QWidget* control) {
+        QPalette palette = control->palette();
+        const QColor face = palette.color(QPalette::Button);
+        // Also what ends the palette change that this very write causes.
+        if (palette.color(QPalette::Base) == face) return;
+        palette.setColor(QPalette::Base, face);
+        control->setPalette(palette);
+    }
+};
+
 void UseButtonFace(QWidget* control) {
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    control->setPalette(palette);
+    new ButtonFace(control);
 }
 
 QLabel* MakeLabel(QWidget* parent, const QString& text) {
