@@ -1,7 +1,11 @@
 #include <windows.h>
+#include <winioctl.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "storage/data_file_io.h"
 #include "storage/wide_path_windows.h"
@@ -13,6 +17,14 @@ using Bytes = std::span<const std::uint8_t>;
 
 // Temporary names tried before concluding that the folder allows none.
 constexpr int kTemporaryAttempts = 16;
+
+// Symbolic links followed before giving up, as Windows' own limit for one path.
+constexpr int kMaxLinkHops = 63;
+
+// The rename by handle that replaces a file other programs hold open with delete sharing (Windows
+// 10 1607 on, on NTFS). mingw-w64 declares the class only for a later _WIN32_WINNT than its
+// default; the value is fixed by the system's interface.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 
 // Other programs (a backup tool, an editor) may hold the file open; they must not keep this one
 // from reading or replacing it, nor it them.
@@ -54,6 +66,91 @@ bool IsRegularFile(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) noexcept {
            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+// The identity of a file: the same serial number and index are the same file.
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) noexcept {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// The head of a symbolic link's reparse data, as the file system gives it; the names follow it.
+struct SymbolicLinkData {
+    DWORD tag;
+    WORD data_length;
+    WORD reserved;
+    WORD substitute_offset;
+    WORD substitute_length;
+    WORD print_offset;
+    WORD print_length;
+    ULONG flags;
+};
+
+// Where the symbolic link at `path` leads, or nothing when `path` is no symbolic link.
+std::wstring ReadLink(const std::wstring& path) {
+    Handle link(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!link ||
+        !GetFileInformationByHandleEx(link.get(), FileAttributeTagInfo, &tag, sizeof tag) ||
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 ||
+        tag.ReparseTag != IO_REPARSE_TAG_SYMLINK) {
+        return {};
+    }
+    std::vector<BYTE> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+    DWORD size = 0;
+    if (!DeviceIoControl(link.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
+                         static_cast<DWORD>(buffer.size()), &size, nullptr) ||
+        size < sizeof(SymbolicLinkData)) {
+        return {};
+    }
+    SymbolicLinkData head{};
+    std::memcpy(&head, buffer.data(), sizeof head);
+    const std::size_t start = sizeof head + head.substitute_offset;
+    if (head.tag != IO_REPARSE_TAG_SYMLINK || start + head.substitute_length > size) return {};
+    std::wstring name(head.substitute_length / sizeof(wchar_t), L'\0');
+    std::memcpy(name.data(), buffer.data() + start, name.size() * sizeof(wchar_t));
+    if (name.empty()) return {};
+
+    if ((head.flags & SYMLINK_FLAG_RELATIVE) != 0) {
+        // Relative to the folder that holds the link; one from the root keeps the link's drive.
+        if (name.front() == L'\\') {
+            return path.size() > 2 && path[1] == L':' ? path.substr(0, 2) + name : std::wstring{};
+        }
+        return path.substr(0, path.rfind(L'\\') + 1) + name;
+    }
+    // An absolute link holds a system name: \??\C:\... for a drive, \??\UNC\... for a share.
+    if (name.starts_with(L"\\??\\UNC\\")) return L"\\" + name.substr(7);
+    if (name.starts_with(L"\\??\\")) return name.substr(4);
+    return L"\\\\?\\GLOBALROOT" + name;
+}
+
+// Follows symbolic links at `path` to the file they finally name, which may not exist yet: a
+// save must replace that file and leave the links as they are.
+std::wstring ResolveLinks(std::wstring path) {
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        std::wstring next = ReadLink(path);
+        if (next.empty()) return path;
+        path = std::move(next);
+    }
+    return path;
+}
+
+// The name under which the open file lives, through links that its path went by; empty when the
+// system cannot tell. Under Wine, a Unix link in the path shows only here.
+std::wstring FinalName(HANDLE handle) {
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD size =
+            GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (size == 0) return {};
+        if (size < name.size()) {
+            name.resize(size);
+            return name;
+        }
+        name.resize(size);  // the size with the closing null
+    }
+}
+
 bool WriteFully(HANDLE handle, Bytes bytes) noexcept {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -85,40 +182,86 @@ enum class Outcome {
     kFailed,       // the new bytes could not be made durable; the old file must stay
 };
 
-// Writes `bytes` to a new file beside `target`, flushes it to the disk, and moves it over
-// `target`. MoveFileExW rather than ReplaceFileW: some failures of ReplaceFileW leave the old
-// file deleted and the new one under its temporary name, and the old file must never be lost.
-Outcome ReplaceByMove(const std::wstring& target, Bytes bytes, DWORD old_attributes) {
+// Renames the open temporary `file` to `target` by its handle, with POSIX semantics: the name
+// passes to the new file even while other programs hold the old one open with delete sharing.
+// `replace`: whether a file at `target` may be replaced.
+bool RenameByHandle(HANDLE file, const std::wstring& target, bool replace) {
+    FILE_RENAME_INFO head{};
+    head.Flags =
+        FILE_RENAME_FLAG_POSIX_SEMANTICS | (replace ? FILE_RENAME_FLAG_REPLACE_IF_EXISTS : 0);
+    head.FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+    // The name runs on past the end of the structure, with its closing null.
+    std::vector<BYTE> info(offsetof(FILE_RENAME_INFO, FileName) +
+                           (target.size() + 1) * sizeof(wchar_t));
+    std::memcpy(info.data(), &head, offsetof(FILE_RENAME_INFO, FileName));
+    std::memcpy(info.data() + offsetof(FILE_RENAME_INFO, FileName), target.c_str(),
+                (target.size() + 1) * sizeof(wchar_t));
+    return SetFileInformationByHandle(file, kFileRenameInfoEx, info.data(),
+                                      static_cast<DWORD>(info.size())) != 0;
+}
+
+// The marks of the old file that a new one can take: hidden, system, archive and the like.
+constexpr DWORD kCarriedAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                                     FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+                                     FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
+
+// Writes `bytes` to a new file beside `target`, flushes it to the disk, and renames it over
+// `target`, which no handle of this program may hold open. `old_attributes` are the existing
+// target's, or INVALID_FILE_ATTRIBUTES when there was none. Never ReplaceFileW: some of its
+// failures leave the old file deleted and the new one under its temporary name, and the old file
+// must never be lost.
+Outcome ReplaceByRename(const std::wstring& target, Bytes bytes, DWORD old_attributes) {
+    const bool replace = old_attributes != INVALID_FILE_ATTRIBUTES;
     const std::size_t name_start = target.rfind(L'\\') + 1;
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
         const std::wstring temporary = target.substr(0, name_start) + L"." +
                                        target.substr(name_start) + L"." +
                                        std::to_wstring(GetCurrentProcessId()) + L"-" +
                                        std::to_wstring(GetTickCount64() + static_cast<ULONGLONG>(attempt));
-        Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) {
             if (GetLastError() == ERROR_FILE_EXISTS) continue;
             return Outcome::kNoTemporary;
         }
-        const bool durable = WriteFully(file.get(), bytes) && FlushFileBuffers(file.get());
-        if (!file.Close() || !durable) {
+        if (!WriteFully(file.get(), bytes) || !FlushFileBuffers(file.get())) {
+            file.Close();
             DeleteFileW(temporary.c_str());
             return Outcome::kFailed;
         }
-        // The old file's hidden, system or archive marks go to the new one.
-        if (old_attributes != INVALID_FILE_ATTRIBUTES) {
-            SetFileAttributesW(temporary.c_str(), old_attributes);
+        if (replace && (old_attributes & kCarriedAttributes) != 0) {
+            FILE_BASIC_INFO basic{};  // times of 0 stay as they are
+            basic.FileAttributes = old_attributes & kCarriedAttributes;
+            SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof basic);
         }
-        // Without REPLACE_EXISTING when there was no file: one that appeared meanwhile was not
-        // checked, and is left to its writer.
-        const DWORD flags = MOVEFILE_WRITE_THROUGH |
-                            (old_attributes != INVALID_FILE_ATTRIBUTES ? MOVEFILE_REPLACE_EXISTING : 0);
+        if (RenameByHandle(file.get(), target, replace)) {
+            // On NTFS this also puts the rename's journal entry on the disk.
+            FlushFileBuffers(file.get());
+            return Outcome::kDone;
+        }
+        // Older systems and other file systems (FAT, many network shares) refuse the rename by
+        // handle; the older call does the same where the old file is not held open. Without
+        // REPLACE_EXISTING when there was no file: one that appeared meanwhile was not checked,
+        // and is left to its writer.
+        if (!file.Close()) {
+            DeleteFileW(temporary.c_str());
+            return Outcome::kFailed;
+        }
+        const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
         if (MoveFileExW(temporary.c_str(), target.c_str(), flags)) return Outcome::kDone;
         DeleteFileW(temporary.c_str());
         return Outcome::kNoTemporary;
     }
     return Outcome::kNoTemporary;
+}
+
+// Rewrites the open data file from its start. A write error can then leave it short.
+void RewriteInPlace(HANDLE file, Bytes bytes) noexcept {
+    LARGE_INTEGER start{};
+    if (SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && WriteFully(file, bytes) &&
+        SetEndOfFile(file)) {
+        FlushFileBuffers(file);
+    }
 }
 
 }  // namespace
@@ -150,46 +293,57 @@ std::size_t ReadDataFile(const std::string& path, std::span<std::uint8_t> bytes)
 }
 
 void WriteDataFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-    const std::wstring target = WidePath(path);
-    if (target.empty()) return;  // no place for the file this run
-    MakeFolderOf(target);
+    const std::wstring wide = WidePath(path);
+    if (wide.empty()) return;  // no place for the file this run
+    MakeFolderOf(wide);
+    std::wstring target = ResolveLinks(wide);
 
-    Handle old(OpenExisting(target));
     BY_HANDLE_FILE_INFORMATION info{};
     DWORD old_attributes = INVALID_FILE_ATTRIBUTES;
-    if (old) {
-        if (!IsRegularFile(old.get(), info) || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
-            return;
-        }
-        old_attributes = info.dwFileAttributes;
-    } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
-        return;  // read-only, denied, or held by a program that shares it with nobody
-    }
-
-    // A move would cut the other hard links off from the new content.
-    if (!old || info.nNumberOfLinks <= 1) {
-        switch (ReplaceByMove(target, bytes, old_attributes)) {
-            case Outcome::kDone:
-            case Outcome::kFailed:
+    {
+        Handle old(OpenExisting(target));
+        if (old) {
+            if (!IsRegularFile(old.get(), info) ||
+                (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
                 return;
-            case Outcome::kNoTemporary:
-                break;
+            }
+            old_attributes = info.dwFileAttributes;
+            // A move would cut the other hard links off from the new content.
+            if (info.nNumberOfLinks > 1) {
+                RewriteInPlace(old.get(), bytes);
+                return;
+            }
+            // The file's own name, past any link that showed no reparse data (under Wine, a Unix
+            // link shows only here): the rename must happen in that file's folder.
+            std::wstring name = FinalName(old.get());
+            if (!name.empty()) target = std::move(name);
+        } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+            return;  // read-only, denied, or held by a program that shares it with nobody
         }
+    }  // closed here: no file can be renamed over while this program holds it open
+
+    switch (ReplaceByRename(target, bytes, old_attributes)) {
+        case Outcome::kDone:
+        case Outcome::kFailed:
+            return;
+        case Outcome::kNoTemporary:
+            break;
     }
 
-    // The folder takes no new file, or the file cannot be moved over (another program holds it
-    // without delete sharing): rewrite the data file itself. A write error can then leave it short.
-    if (old) {
-        LARGE_INTEGER start{};
-        if (SetFilePointerEx(old.get(), start, nullptr, FILE_BEGIN) &&
-            WriteFully(old.get(), bytes) && SetEndOfFile(old.get())) {
-            FlushFileBuffers(old.get());
-        }
+    // The folder takes no new file, or the file cannot be renamed over (another program holds it
+    // without delete sharing): rewrite the data file itself, if it is still the file checked above.
+    if (old_attributes == INVALID_FILE_ATTRIBUTES) {
+        Handle created(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (created) WriteFully(created.get(), bytes);
         return;
     }
-    Handle created(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (created) WriteFully(created.get(), bytes);
+    Handle old(OpenExisting(target));
+    BY_HANDLE_FILE_INFORMATION now{};
+    if (old && IsRegularFile(old.get(), now) && SameFile(now, info) &&
+        (now.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0) {
+        RewriteInPlace(old.get(), bytes);
+    }
 }
 
 }  // namespace vomb
