@@ -12,6 +12,7 @@
 #include "ui/end_signals.h"
 #include "ui/platform.h"
 #include "ui/report_error.h"
+#include "ui/translation.h"
 #include "ui/wayland_session.h"
 
 namespace {
@@ -70,6 +71,8 @@ int main(int argc, char* argv[]) {
     // The layout's pixel positions assume Fusion's tab and frame sizes on every desktop.
     QApplication::setStyle(QStringLiteral("Fusion"));
     vomb::ui::PrepareApplication();
+    // The window speaks Russian whatever the desktop's language, and so do Qt's own texts.
+    vomb::ui::InstallQtTranslation();
 
     // SIGTERM, SIGHUP and SIGINT end the run like closing the window: quit() also leaves an
     // error report that is open at the time.

@@ -1,0 +1,12 @@
+// Qt's own texts in Russian, like the window's: the standard menus of fields and the print and
+// save dialogs.
+#pragma once
+
+namespace vomb::ui {
+
+// Installs Qt's Russian translation (qtbase_ru) from Qt's translations folder into the running
+// application. Returns false, and changes nothing, where it is not installed: Qt then speaks
+// English in its dialogs, and everything still works.
+bool InstallQtTranslation();
+
+}  // namespace vomb::ui
