@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,8 @@ struct DoubleRounding {
     // The exact value of the same formula on the same operands, rounded once to kopecks, half
     // away from zero: what a spreadsheet's ROUND(…;2) or a calculation by hand gives.
     Amount plain;
-    // The exact value itself, written out: finite, or with its repeating tail cut and "…" added.
+    // The exact value itself in the result's unit, written out: finite, or cut after 30
+    // decimals with "…" added.
     std::string exact;
 };
 
@@ -88,20 +90,34 @@ struct AccountStep {
     std::size_t index;  // into inputs, intermediates or results
 };
 
+// A named figure of the account: an input, an intermediate or a result, with its caption.
+struct AccountFigure {
+    std::string_view caption;
+    std::string_view unit;
+    Amount value;
+};
+
 struct Account {
     std::vector<AccountInput> inputs;
     std::vector<AccountIntermediate> intermediates;
     std::vector<AccountResult> results;
     std::vector<AccountStep> steps;
     std::vector<AccountCheck> checks;  // on success only
-    // When the calculation failed: the name of the input or result whose step failed, and the
-    // message of the error report (without its final ".").
+    // When the calculation failed: the name of the input, result or intermediate whose step
+    // failed, that step's formula with the figures it had (none for an input), and the error's
+    // message (without the final "." that the error report adds).
     std::optional<std::string> failed_step;
+    std::string failed_formula;
+    std::string failed_figures;
     std::optional<std::string> error;
+    // The working format the calculation ran in: "x87" or "portable".
+    std::string_view format;
 
     bool Succeeded() const { return !error.has_value(); }
     // The result's record, when its step was reached.
     const AccountResult* Result(ResultField field) const;
+    // The figure of an input, intermediate ("x", "s") or result by its name, when reached.
+    std::optional<AccountFigure> Figure(std::string_view name) const;
 };
 
 // Runs the calculation on the eleven texts with a recorder. Never throws for a failed

@@ -215,11 +215,15 @@ Amount RoundToHundredths(Amount amount) noexcept {
 }
 
 template <class E>
-Amount PercentOfIn(Amount rate, Amount amount) {
+E PercentWorking(Amount rate, Amount amount) {
     E value = Multiply(ToExtended<E>(rate), ToExtended<E>(amount));
     value = Divide(value, E(100));
-    value = Divide(value, E(Amount::kCountsPerUnit));
-    return StoreAsAmount(value);
+    return Divide(value, E(Amount::kCountsPerUnit));
+}
+
+template <class E>
+Amount PercentOfIn(Amount rate, Amount amount) {
+    return StoreAsAmount(PercentWorking<E>(rate, amount));
 }
 
 Amount PercentOf(Amount rate, Amount amount) {
@@ -230,10 +234,12 @@ Amount PercentOf(Amount rate, Amount amount) {
 template std::optional<Amount> TryTextToAmountIn<portable::Extended>(std::string_view) noexcept;
 template Amount TextToAmountIn<portable::Extended>(std::string_view);
 template Amount PercentOfIn<portable::Extended>(Amount, Amount);
+template portable::Extended PercentWorking<portable::Extended>(Amount, Amount);
 #if !VOMB_PORTABLE_ARITHMETIC
 template std::optional<Amount> TryTextToAmountIn<X87Extended>(std::string_view) noexcept;
 template Amount TextToAmountIn<X87Extended>(std::string_view);
 template Amount PercentOfIn<X87Extended>(Amount, Amount);
+template X87Extended PercentWorking<X87Extended>(Amount, Amount);
 #endif
 
 }  // namespace vomb

@@ -88,5 +88,8 @@ template <class E>
 Amount TextToAmountIn(std::string_view text);
 template <class E>
 Amount PercentOfIn(Amount rate, Amount amount);
+// The working value that PercentOfIn stores: the product, ÷100, ÷10000, in the format E.
+template <class E>
+E PercentWorking(Amount rate, Amount amount);
 
 }  // namespace vomb

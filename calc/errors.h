@@ -52,6 +52,14 @@ class EZeroDivide : public EMathError {
     EZeroDivide() : EMathError("Floating point division by zero") {}
 };
 
+// The message as the error report shows it: a "." is added when the last character's code is
+// above that of "." itself, so "abc" gains one and "abc.", "abc!" or "abc)" do not. (The last
+// byte of a UTF-8 character beyond ASCII is above it too, as the character's code is.)
+inline std::string WithFinalStop(std::string message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+    return message;
+}
+
 // An intermediate result beyond the range of the extended format.
 class EOverflow : public EMathError {
   public:

@@ -8,11 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "calc/account.h"
 #include "calc/errors.h"
 #include "calc/fields.h"
 #include "calc/taxes.h"
 #include "calc/working_format.h"
 #include "tools/batch.h"
+#include "tools/explain_json.h"
 #include "tools/standard_streams.h"
 
 namespace {
@@ -51,6 +53,16 @@ constexpr std::string_view kHelpTail =
     "      Calculates one case and prints a table of the results. Inputs not given are 0,00.\n"
     "      Example: vomb-calc pribil=1000000 np=24 mb=2 nds=20 esv=20000 c1p=28 c2p=4 c3p=3,6\n"
     "      Exit status 0 on success, 1 when the calculation fails, 2 for a bad argument.\n"
+    "  vomb-calc --explain [--json] name=value ...\n"
+    "      Shows how each result of the case was reached: every step in the calculation's\n"
+    "      order with its formula and figures, for the six results rounded twice the exact\n"
+    "      working value, the value after each of the two roundings (ties to even) and what\n"
+    "      one rounding of the exact value half away from zero gives (a spreadsheet's\n"
+    "      ROUND(...;2)), where and why they differ, and the identities the results keep.\n"
+    "      With --json, one JSON object: {\"inputs\": {...}, \"results\": [{\"name\", \"value\",\n"
+    "      \"working\", \"count\", \"halfway_count\", \"halfway_kopecks\", \"plain\", ...}, ...],\n"
+    "      \"x\", \"s\", \"checks\": [...]}; a failed calculation {\"error\": ..., \"step\": ...}.\n"
+    "      Exit status 0 on success, 1 when the calculation fails, 2 for a bad argument.\n"
     "  vomb-calc --version\n"
     "      Prints the version and the working format in use: x87 (the processor's unit) or\n"
     "      portable (the same format in integer arithmetic, where there is no x87 unit or it\n"
@@ -85,11 +97,14 @@ void PrintRow(const vomb::FieldInfo& field, std::string_view value) {
     std::puts(row.c_str());
 }
 
-int CalculateOneCase(int argc, char** argv) {
-    std::array<std::string, vomb::kInputCount> values;
+using CaseTexts = std::array<std::string, vomb::kInputCount>;
+
+// Reads the name=value arguments from `first` on into `values` (0,00 where not given). Returns 0,
+// or kExitUsage after saying what is wrong.
+int ReadCase(int argc, char** argv, int first, CaseTexts& values) {
     values.fill("0,00");
     std::array<bool, vomb::kInputCount> given{};
-    for (int a = 1; a < argc; ++a) {
+    for (int a = first; a < argc; ++a) {
         const std::string_view arg = argv[a];
         const std::size_t eq = arg.find('=');
         const std::string_view name = arg.substr(0, eq);
@@ -113,9 +128,35 @@ int CalculateOneCase(int argc, char** argv) {
             return kExitUsage;
         }
     }
+    return 0;
+}
 
+vomb::InputTexts Texts(const CaseTexts& values) {
     vomb::InputTexts texts;
     for (std::size_t i = 0; i < vomb::kInputCount; ++i) texts[i] = values[i];
+    return texts;
+}
+
+// --explain [--json] name=value ...: the account of the case, as text or JSON.
+int ExplainOneCase(int argc, char** argv) {
+    int first = 2;
+    const bool json = argc > 2 && std::strcmp(argv[2], "--json") == 0;
+    if (json) ++first;
+    CaseTexts values;
+    if (const int status = ReadCase(argc, argv, first, values)) return status;
+    const vomb::Account account = vomb::MakeAccount(Texts(values));
+    if (json) {
+        std::puts(vomb::AccountJson(account).c_str());
+    } else {
+        for (const std::string& line : vomb::WriteAccountText(account).lines) std::puts(line.c_str());
+    }
+    return account.Succeeded() ? 0 : kExitFailed;
+}
+
+int CalculateOneCase(int argc, char** argv) {
+    CaseTexts values;
+    if (const int status = ReadCase(argc, argv, 1, values)) return status;
+    const vomb::InputTexts texts = Texts(values);
     vomb::TaxResults results;
     try {
         results = vomb::CalculateTaxes(texts);
@@ -154,6 +195,7 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--batch") == 0) {
         return vomb::RunBatch(stdin, stdout) ? 0 : kExitFailed;
     }
+    if (argc >= 2 && std::strcmp(argv[1], "--explain") == 0) return ExplainOneCase(argc, argv);
     if (argc >= 2 && std::strncmp(argv[1], "--", 2) == 0) {
         std::fprintf(stderr, "vomb-calc: unknown option '%s' (see vomb-calc --help)\n", argv[1]);
         return kExitUsage;

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "calc/errors.h"
+
 namespace vomb::ui {
 
 QString ApplicationTitleFor(const QString& program_path) {
@@ -20,10 +22,7 @@ const QString& ApplicationTitle() {
 }
 
 QString WithFinalStop(QString message) {
-    if (!message.isEmpty() && message.back().unicode() > u'.') {
-        message += u'.';
-    }
-    return message;
+    return QString::fromStdString(vomb::WithFinalStop(message.toStdString()));
 }
 
 void ReportError(QWidget* fallback, const QString& message) {

@@ -1,0 +1,153 @@
+// The steps of the tax calculation, in a working format E, shown to a recorder as they are taken.
+// CalculateTaxes runs them with NoRecorder, whose empty calls compile away, so the plain
+// calculation pays nothing for the account; MakeAccount runs the very same steps with a recorder
+// that keeps every figure. Only calc/ includes this file.
+#pragma once
+
+#include <string_view>
+
+#include "calc/amount.h"
+#include "calc/errors.h"
+#include "calc/fields.h"
+#include "calc/taxes.h"
+#include "calc/working_format.h"
+
+namespace vomb::steps {
+
+// Exact steps: sums and differences on the counts themselves. 128 bits hold any partial sum of
+// a few counts, so only the value a step yields has to lie in the range of counts.
+__extension__ using ExactSum = __int128;
+
+inline ExactSum Exact(Amount a) {
+    return a.count();
+}
+
+inline Amount StoreExact(ExactSum value) {
+    if (value < Amount::Min().count() || value > Amount::Max().count()) throw EInvalidOp();
+    return Amount(static_cast<std::int64_t>(value));
+}
+
+// 100 % as a count.
+inline constexpr std::int64_t kHundredPercent = 100 * Amount::kCountsPerUnit;
+
+// The names of the two intermediate values, as steps.
+inline constexpr std::string_view kX = "x";
+inline constexpr std::string_view kS = "s";
+
+// What a recorder is told. Begin comes before each step that can fail, so that a recorder knows
+// which step an error ended.
+struct NoRecorder {
+    void Begin(std::string_view /*step*/) {}
+    void Input(InputField /*field*/, std::string_view /*text*/, Amount /*value*/) {}
+    void Intermediate(std::string_view /*name*/, Amount /*value*/) {}
+    void Exact(ResultField /*field*/, Amount /*value*/) {}
+    template <class E>
+    void RoundedTwice(ResultField /*field*/, E /*working*/, Amount /*count*/, Amount /*value*/) {}
+    void ZeroByRule(ResultField /*field*/) {}
+};
+
+// A quotient or percentage step's end: the working value stored as a count, then rounded to
+// kopecks; both figures go to the recorder.
+template <class E, class Recorder>
+Amount RoundTwice(Recorder& recorder, ResultField field, E working) {
+    const Amount count = StoreAsAmount(working);
+    const Amount value = RoundToHundredths(count);
+    recorder.RoundedTwice(field, working, count, value);
+    return value;
+}
+
+template <class E, class Recorder>
+Amount Convert(Recorder& recorder, const InputTexts& texts, InputField field) {
+    recorder.Begin(kInputFields[field].name);
+    const Amount value = TextToAmountIn<E>(texts[field]);
+    recorder.Input(field, texts[field], value);
+    return value;
+}
+
+template <class Recorder>
+Amount ExactResult(Recorder& recorder, ResultField field, ExactSum sum) {
+    recorder.Begin(kResultFields[field].name);
+    const Amount value = StoreExact(sum);
+    recorder.Exact(field, value);
+    return value;
+}
+
+// c1r and c2r: esv × weight / S, the product formed first; 0 when S is not positive.
+template <class E, class Recorder>
+Amount SharePart(Recorder& recorder, ResultField field, Amount weight, Amount esv,
+                 Amount split_sum) {
+    recorder.Begin(kResultFields[field].name);
+    if (split_sum.count() <= 0) {
+        recorder.ZeroByRule(field);
+        return Amount();
+    }
+    const E product = Multiply(ToExtended<E>(weight), ToExtended<E>(esv));
+    return RoundTwice(recorder, field, Divide(product, ToExtended<E>(split_sum)));
+}
+
+template <class E, class Recorder>
+TaxResults Run(const InputTexts& texts, Recorder& recorder) {
+    // Step 1: the nine inputs that every result needs, before anything is computed.
+    const Amount pribil = Convert<E>(recorder, texts, kPribil);
+    const Amount nds = Convert<E>(recorder, texts, kNds);
+    const Amount vicheti = Convert<E>(recorder, texts, kVicheti);
+    const Amount scpf = Convert<E>(recorder, texts, kScpf);
+    const Amount ncpf = Convert<E>(recorder, texts, kNcpf);
+    const Amount esv = Convert<E>(recorder, texts, kEsv);
+    const Amount c1p = Convert<E>(recorder, texts, kC1p);
+    const Amount c2p = Convert<E>(recorder, texts, kC2p);
+    const Amount c3p = Convert<E>(recorder, texts, kC3p);
+
+    // Steps 2-3: the profit tax and its local part; each rate is read only when its step comes,
+    // so a profit tax out of range is reported before a bad text in mb. The percentage to the
+    // nearest count, then to kopecks.
+    const Amount np = Convert<E>(recorder, texts, kNp);
+    recorder.Begin(kResultFields[kNpr].name);
+    const Amount npr = RoundTwice(recorder, kNpr, PercentWorking<E>(np, pribil));
+    const Amount mb = Convert<E>(recorder, texts, kMb);
+    recorder.Begin(kResultFields[kMbr].name);
+    const Amount mbr = RoundTwice(recorder, kMbr, PercentWorking<E>(mb, pribil));
+
+    const Amount bmor = ExactResult(recorder, kBmor, Exact(npr) - Exact(mbr));
+    const Amount bmop = ExactResult(recorder, kBmop, Exact(np) - Exact(mb));
+    recorder.Begin(kX);
+    const Amount after_profit_tax = StoreExact(Exact(pribil) - Exact(npr));
+    recorder.Intermediate(kX, after_profit_tax);
+
+    // VAT contained in what is left: X × nds / (nds + 100 %), the ratio taken on the counts.
+    recorder.Begin(kResultFields[kSnds].name);
+    const E vat_product = Multiply(ToExtended<E>(after_profit_tax), ToExtended<E>(nds));
+    const E vat_divisor = ToExtended<E>(nds) + E(kHundredPercent);
+    const Amount snds = RoundTwice(recorder, kSnds, Divide(vat_product, vat_divisor));
+
+    const Amount nb = ExactResult(recorder, kNb, Exact(pribil) - Exact(npr) - Exact(snds));
+    const Amount ndsr = ExactResult(recorder, kNdsr, Exact(snds) - Exact(vicheti));
+    const Amount inr = ExactResult(recorder, kInr,
+                                   Exact(npr) + Exact(ndsr) + Exact(scpf) + Exact(ncpf) + Exact(esv));
+
+    // The total as a percentage of the profit: ×100 and ÷pribil give the plain percentage,
+    // ×10000 turns it into a count. No percentage of a profit that is not positive.
+    recorder.Begin(kResultFields[kInp].name);
+    Amount inp;
+    if (pribil.count() > 0) {
+        E percentage = Multiply(ToExtended<E>(inr), E(100));
+        percentage = Divide(percentage, ToExtended<E>(pribil));
+        percentage = Multiply(percentage, E(Amount::kCountsPerUnit));
+        inp = RoundTwice(recorder, kInp, percentage);
+    } else {
+        recorder.ZeroByRule(kInp);
+    }
+
+    // The social contribution split in proportion to three weights; part 3 takes the remainder
+    // so that the parts add up to esv exactly.
+    recorder.Begin(kS);
+    const Amount split_sum = StoreExact(Exact(c1p) + Exact(c2p) + Exact(c3p));
+    recorder.Intermediate(kS, split_sum);
+    const Amount c1r = SharePart<E>(recorder, kC1r, c1p, esv, split_sum);
+    const Amount c2r = SharePart<E>(recorder, kC2r, c2p, esv, split_sum);
+    const Amount c3r = ExactResult(recorder, kC3r, Exact(esv) - Exact(c1r) - Exact(c2r));
+
+    return {npr, mbr, bmor, bmop, snds, nb, ndsr, inr, inp, c1r, c2r, c3r};
+}
+
+}  // namespace vomb::steps
