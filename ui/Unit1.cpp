@@ -772,7 +772,10 @@ void TForm1::PrintClick() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Расчёт налогов ИП"));
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    const int answer = dialog.exec();
+    // Without a window manager nobody would give the window the keyboard back.
+    activateWindow();
+    if (answer != QDialog::Accepted) return;
     PrintReportOn(printer);
     if (printer.printerState() == QPrinter::Error) {
         vomb::ui::ReportError(this, QStringLiteral("Отчёт не напечатан: принтер сообщил об ошибке"));
@@ -786,6 +789,7 @@ void TForm1::ExportPdfClick() {
         this, QStringLiteral("Экспорт в PDF"),
         QDir(folder).filePath(vomb::ui::SuggestedPdfName(QDate::currentDate())),
         QStringLiteral("PDF (*.pdf)"));
+    activateWindow();  // as after the print dialog
     if (!path.isEmpty()) SaveReportPdf(path);
 }
 

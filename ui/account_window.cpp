@@ -1,5 +1,6 @@
 #include "ui/account_window.h"
 
+#include <QCloseEvent>
 #include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QShortcut>
@@ -72,6 +73,12 @@ void AccountWindow::Open() {
     activateWindow();
     text_->setFocus(Qt::ActiveWindowFocusReason);
     ScrollToTopLine();
+}
+
+void AccountWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    // Back to the main window: without a window manager nobody else would give it the keyboard.
+    parentWidget()->activateWindow();
 }
 
 void AccountWindow::SetLines(const QString& text, int top_line) {

@@ -10,6 +10,7 @@
 #include "calc/account.h"
 #include "calc/taxes.h"
 
+class QCloseEvent;
 class QPlainTextEdit;
 
 namespace vomb::ui {
@@ -32,6 +33,9 @@ class AccountWindow : public QWidget {
 
     QPlainTextEdit* Text() const { return text_; }
     std::optional<ResultField> At() const { return at_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void SetLines(const QString& text, int top_line);
