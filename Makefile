@@ -25,10 +25,22 @@ build: configure
 run: build
 	$(BUILD_DIR)/vomb
 
-test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory test-sanitized lint
-	@$(MAKE) --no-print-directory test-portable test-arm64 test-s390x test-windows
+# Each layer is timed (scripts/layer), and a table of the layers and their times ends the run,
+# also a failed one.
+LAYERS = $(BUILD_DIR)/make-test-layers.tsv
+LAYER = scripts/layer $(LAYERS)
+SUBMAKE = $(MAKE) --no-print-directory
+test: configure
+	@mkdir -p $(BUILD_DIR) && : > $(LAYERS)
+	@$(LAYER) "build ($(BUILD_DIR)/)" cmake --build $(BUILD_DIR) -j $(JOBS)
+	@$(LAYER) "tests ($(BUILD_DIR)/)" ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@$(LAYER) "sanitizers ($(SANITIZE_DIR)/)" $(SUBMAKE) test-sanitized
+	@$(LAYER) "lint (clang-tidy)" $(SUBMAKE) lint
+	@$(LAYER) "portable format ($(PORTABLE_DIR)/)" $(SUBMAKE) test-portable
+	@$(LAYER) "64-bit ARM under qemu ($(ARM64_DIR)/)" $(SUBMAKE) test-arm64
+	@$(LAYER) "IBM Z under qemu ($(S390X_DIR)/)" $(SUBMAKE) test-s390x
+	@$(LAYER) "Windows under Wine ($(WINDOWS_DIR)/)" $(SUBMAKE) test-windows
+	@$(LAYER) --table
 
 # The whole suite once more, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer;
 # under clang the fuzz targets are libFuzzer fuzzers, and each runs a few seconds.

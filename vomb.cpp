@@ -8,12 +8,12 @@
 #include <QSessionManager>
 
 #include "calc/working_format.h"
+#include "run/end_signals.h"
+#include "run/process.h"
+#include "run/wayland_session.h"
 #include "ui/Unit1.h"
-#include "ui/end_signals.h"
-#include "ui/platform.h"
 #include "ui/report_error.h"
 #include "ui/translation.h"
-#include "ui/wayland_session.h"
 
 namespace {
 
@@ -58,30 +58,31 @@ void SaveOnAbruptExit() {
 
 int main(int argc, char* argv[]) {
     vomb::InstallArithmeticSettings();
-    vomb::ui::PrepareProcess();
-    // On X11 the window scales its fixed layout to the screen's dpi itself, in device pixels;
-    // Qt's own high-dpi scaling would hide that dpi behind a device pixel ratio and scale twice.
-    // A Wayland output has an integer scale and no dpi (always 96): there Qt's scaling draws
-    // the 96-dpi layout into a buffer of the output's scale, sharp on a scaled screen.
-    if (!vomb::ui::PrepareForWayland(argc, argv)) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    vomb::run::PrepareProcess();
+    // On X11 and on Windows the window scales its fixed layout to the screen's dpi itself, in
+    // device pixels; Qt's own high-dpi scaling would hide that dpi behind a device pixel ratio
+    // and scale twice, so it is switched off there. A Wayland output has an integer scale and no
+    // dpi (always 96): there Qt's scaling stays on and draws the 96-dpi layout into a buffer of
+    // the output's scale, sharp on a scaled screen.
+    if (!vomb::run::PrepareForWayland(argc, argv)) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     Application application(argc, argv);
     // The Wayland app id, matched to the menu entry of the same name; X11's WM_CLASS is "vomb",
     // after the program file, and the entry names it in StartupWMClass.
     QGuiApplication::setDesktopFileName(QStringLiteral(VOMB_APP_ID));
     // The layout's pixel positions assume Fusion's tab and frame sizes on every desktop.
     QApplication::setStyle(QStringLiteral("Fusion"));
-    vomb::ui::PrepareApplication();
+    vomb::run::PrepareApplication();
     // The window speaks Russian whatever the desktop's language, and so do Qt's own texts.
     vomb::ui::InstallQtTranslation();
 
     // SIGTERM, SIGHUP and SIGINT end the run like closing the window: quit() also leaves an
     // error report that is open at the time.
-    vomb::ui::EndSignals end_signals([] { QCoreApplication::quit(); });
+    vomb::run::EndSignals end_signals([] { QCoreApplication::quit(); });
 
     TForm1 form;
     Form1 = &form;
     std::atexit(SaveOnAbruptExit);
-    const vomb::ui::WaylandSession wayland(&form, SaveOnAbruptExit);
+    const vomb::run::WaylandSession wayland(&form, SaveOnAbruptExit);
     vomb::ui::Guarded(&form, [&form] { form.FormCreate(); });
     // The session manager's save request before a logout (XSMP's SaveYourself; on Windows the
     // query that comes before the end of the session): the inputs are saved before the answer,

@@ -37,7 +37,7 @@ if since_mark 'set_maximized()'; then
     ok "Qt's title bar maximises a window without a maximise button"
 else
     fail "Qt's title bar no longer maximises a window without a maximise button: the title-bar" \
-        "request that KeepNormalState takes back (ui/qt_wayland_maximise_of_fixed_size.cpp) may go"
+        "request that KeepNormalState takes back (run/qt_wayland_maximise_of_fixed_size.cpp) may go"
 fi
 kill "$app_pid" "$weston_pid" 2>/dev/null || true
 
@@ -70,7 +70,7 @@ else
     else
         fail "Qt now takes the maximised size ($configured) for a fixed-size window: the size" \
             "limits sent to weston and the way back to the normal state" \
-            "(ui/qt_wayland_maximise_of_fixed_size.*) may go; wayland_run_test shows whether the" \
+            "(run/qt_wayland_maximise_of_fixed_size.*) may go; wayland_run_test shows whether the" \
             "window keeps its size without them"
     fi
 fi
@@ -86,9 +86,9 @@ if [ ! -e "$hook" ] && [ -s "$work/warnings" ]; then
         "its exit hooks (status $status)"
 elif [ -e "$hook" ]; then
     fail "a lost compositor: Qt now runs the exit hooks, where the program saves anyway; the" \
-        "save at Qt's warning (ui/qt_wayland_exit_on_lost_connection.*) may go"
+        "save at Qt's warning (run/qt_wayland_exit_on_lost_connection.*) may go"
 else
     fail "a lost compositor: Qt ended the process without a warning; the save at Qt's warning" \
-        "(ui/qt_wayland_exit_on_lost_connection.*) would not run"
+        "(run/qt_wayland_exit_on_lost_connection.*) would not run"
 fi
 finish

@@ -44,9 +44,9 @@
 #include "ui/account_window.h"
 #include "ui/controls.h"
 #include "ui/field_rules.h"
-#include "ui/platform.h"
 #include "ui/report.h"
 #include "ui/report_error.h"
+#include "ui/storage_path.h"
 
 // The window's icon, 32x32 and 16x16 in 16 colours, and 48x48 and 64x64 for scaled screens:
 // XPM images are C arrays.

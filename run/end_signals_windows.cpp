@@ -1,6 +1,6 @@
-#include "ui/end_signals.h"
+#include "run/end_signals.h"
 
-namespace vomb::ui {
+namespace vomb::run {
 
 // Windows ends a window program by messages, not signals: a close from outside (taskkill without
 // /F) arrives as the window's close, and a logoff or shutdown as the session manager's save
@@ -12,4 +12,4 @@ EndSignals::~EndSignals() = default;
 
 void EndSignals::Drain() {}
 
-}  // namespace vomb::ui
+}  // namespace vomb::run

@@ -1,15 +1,8 @@
 #include <csignal>
 
-#include <QFile>
-#include <QString>
+#include "run/process.h"
 
-#include "ui/platform.h"
-
-namespace vomb::ui {
-
-std::string StoragePath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
+namespace vomb::run {
 
 void PrepareProcess() {
     // Beyond a file-size limit a write should fail (and the saved file stay as it was) instead of
@@ -20,4 +13,4 @@ void PrepareProcess() {
 // The window's font, DejaVu Sans Condensed, is a dependency of the package.
 void PrepareApplication() {}
 
-}  // namespace vomb::ui
+}  // namespace vomb::run

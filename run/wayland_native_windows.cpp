@@ -1,6 +1,6 @@
-#include "ui/wayland_native.h"
+#include "run/wayland_native.h"
 
-namespace vomb::ui::wayland {
+namespace vomb::run::wayland {
 
 // No Wayland on Windows: Available() is false, so the workarounds never call the others.
 bool Available() {
@@ -24,4 +24,4 @@ void Send(void* /*proxy*/, std::uint32_t /*opcode*/) {}
 void Send(void* /*proxy*/, std::uint32_t /*opcode*/, std::int32_t /*first*/,
           std::int32_t /*second*/) {}
 
-}  // namespace vomb::ui::wayland
+}  // namespace vomb::run::wayland

@@ -1,4 +1,4 @@
-#include "ui/qt_wayland_exit_on_lost_connection.h"
+#include "run/qt_wayland_exit_on_lost_connection.h"
 
 #include <chrono>
 #include <cstring>
@@ -7,9 +7,9 @@
 #include <QLoggingCategory>
 #include <QThread>
 
-#include "ui/wayland_native.h"
+#include "run/wayland_native.h"
 
-namespace vomb::ui {
+namespace vomb::run {
 
 namespace {
 
@@ -77,4 +77,4 @@ void SaveOnLostConnection::Save() {
     saved_.notify_all();
 }
 
-}  // namespace vomb::ui
+}  // namespace vomb::run

@@ -1,4 +1,4 @@
-#include "ui/qt_wayland_maximise_of_fixed_size.h"
+#include "run/qt_wayland_maximise_of_fixed_size.h"
 
 #include <cstdint>
 
@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "ui/wayland_native.h"
+#include "run/wayland_native.h"
 
-namespace vomb::ui {
+namespace vomb::run {
 
 namespace {
 
@@ -94,4 +94,4 @@ void KeepFixedSizeOnWayland::AskAgain() {
     handle->setWindowStates(handle->windowStates());
 }
 
-}  // namespace vomb::ui
+}  // namespace vomb::run

@@ -10,7 +10,7 @@
 
 #include <QObject>
 
-namespace vomb::ui {
+namespace vomb::run {
 
 // Before the application exists, on Wayland only: routes Qt's messages through the check of
 // the connection, even when the logging rules silence warnings.
@@ -41,4 +41,4 @@ class SaveOnLostConnection : public QObject {
     bool saveDone_ = false;
 };
 
-}  // namespace vomb::ui
+}  // namespace vomb::run

@@ -12,7 +12,7 @@
 class QEvent;
 class QWidget;
 
-namespace vomb::ui {
+namespace vomb::run {
 
 // While it exists, on Wayland: keeps `window` out of the maximised and full-screen states.
 class KeepFixedSizeOnWayland : public QObject {
@@ -37,4 +37,4 @@ class KeepFixedSizeOnWayland : public QObject {
     QSize fixedSize_;
 };
 
-}  // namespace vomb::ui
+}  // namespace vomb::run

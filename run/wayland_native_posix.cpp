@@ -1,4 +1,4 @@
-#include "ui/wayland_native.h"
+#include "run/wayland_native.h"
 
 #include <dlfcn.h>
 
@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QLatin1String>
 
-namespace vomb::ui::wayland {
+namespace vomb::run::wayland {
 
 namespace {
 
@@ -58,4 +58,4 @@ void Send(void* proxy, std::uint32_t opcode, std::int32_t first, std::int32_t se
     g_marshal(proxy, opcode, first, second);
 }
 
-}  // namespace vomb::ui::wayland
+}  // namespace vomb::run::wayland

@@ -1,4 +1,4 @@
-#include "ui/wayland_session.h"
+#include "run/wayland_session.h"
 
 #include <string_view>
 #include <utility>
@@ -6,11 +6,11 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-#include "ui/qt_wayland_exit_on_lost_connection.h"
-#include "ui/qt_wayland_maximise_of_fixed_size.h"
-#include "ui/wayland_native.h"
+#include "run/qt_wayland_exit_on_lost_connection.h"
+#include "run/qt_wayland_maximise_of_fixed_size.h"
+#include "run/wayland_native.h"
 
-namespace vomb::ui {
+namespace vomb::run {
 
 bool PrepareForWayland(int argc, char* argv[]) {
     QByteArray platform = qgetenv("QT_QPA_PLATFORM");
@@ -34,4 +34,4 @@ WaylandSession::WaylandSession(QWidget* window, std::function<void()> save) {
 
 WaylandSession::~WaylandSession() = default;
 
-}  // namespace vomb::ui
+}  // namespace vomb::run

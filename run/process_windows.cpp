@@ -1,14 +1,9 @@
 #include <QFontDatabase>
 #include <QString>
 
-#include "ui/platform.h"
+#include "run/process.h"
 
-namespace vomb::ui {
-
-// Not QFile::encodeName: that is the ANSI code page here, in which most names cannot be written.
-std::string StoragePath(const QString& path) {
-    return path.toUtf8().toStdString();
-}
+namespace vomb::run {
 
 void PrepareProcess() {}
 
@@ -18,4 +13,4 @@ void PrepareApplication() {
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSansCondensed.ttf"));
 }
 
-}  // namespace vomb::ui
+}  // namespace vomb::run

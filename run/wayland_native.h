@@ -8,7 +8,7 @@
 
 class QWindow;
 
-namespace vomb::ui::wayland {
+namespace vomb::run::wayland {
 
 // Whether Qt runs on Wayland and the calls were found; the functions below need it. Call from
 // the GUI thread once the application exists.
@@ -24,4 +24,4 @@ int DisplayError(void* display);
 void Send(void* proxy, std::uint32_t opcode);
 void Send(void* proxy, std::uint32_t opcode, std::int32_t first, std::int32_t second);
 
-}  // namespace vomb::ui::wayland
+}  // namespace vomb::run::wayland

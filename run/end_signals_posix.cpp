@@ -1,4 +1,7 @@
-#include "ui/end_signals.h"
+// SIGTERM (a session or service manager ending the session), SIGHUP (a closed terminal) and
+// SIGINT (Ctrl+C). The signal handler only writes one byte to a pipe; a QSocketNotifier on the
+// other end makes the call, so nothing unsafe runs inside the handler.
+#include "run/end_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +12,7 @@
 
 #include <QSocketNotifier>
 
-namespace vomb::ui {
+namespace vomb::run {
 
 namespace {
 
@@ -61,4 +64,4 @@ void EndSignals::Drain() {
     if (onEnd_) onEnd_();
 }
 
-}  // namespace vomb::ui
+}  // namespace vomb::run

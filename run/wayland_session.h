@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace vomb::ui {
+namespace vomb::run {
 
 class KeepFixedSizeOnWayland;
 class SaveOnLostConnection;
@@ -33,4 +33,4 @@ class WaylandSession {
     std::unique_ptr<SaveOnLostConnection> saveOnLoss_;
 };
 
-}  // namespace vomb::ui
+}  // namespace vomb::run
