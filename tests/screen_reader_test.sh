@@ -142,6 +142,10 @@ say "Where Am I at the totals repeats them" KP_Enter -- "$all_results"
 
 # The error report: a pasted text that is no amount, then Enter.
 say "back to the profit field" shift+Tab shift+Tab -- "Прибыль, р. text." "240000,00 selected."
+
+# The account of the results: its window opens at its first line, which Orca reads; Esc closes it.
+say "Shift+F1: the account's first line" shift+F1 -- "Как получены результаты"
+say "Esc: back in the field" Escape -- "Прибыль, р. text."
 printf 'abc' | xclip -i -selection clipboard
 say "the error report" ctrl+v Return -- "'abc,00' is not a valid floating point value."
 say "the report closed: back in the field" Return -- "Прибыль, р. text."
