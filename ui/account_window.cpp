@@ -15,7 +15,7 @@ namespace vomb::ui {
 
 namespace {
 
-const QString kTitle = QStringLiteral("Как получено");
+QString Title() { return QStringLiteral("Как получено"); }
 // In the main window's design pixels (a text height of 16): long enough for a result's block
 // and wide enough for its formula with figures.
 constexpr int kDesignWidth = 640;
@@ -27,7 +27,7 @@ constexpr int kDesignTextHeight = 16;
 AccountWindow::AccountWindow(QWidget* owner, int text_height)
     : QWidget(owner, Qt::Window), text_(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("AccountWindow"));
-    setWindowTitle(kTitle);
+    setWindowTitle(Title());
     setFont(owner->font());
     resize(ScaleLength(kDesignWidth, text_height, kDesignTextHeight),
            ScaleLength(kDesignHeight, text_height, kDesignTextHeight));
@@ -40,7 +40,7 @@ AccountWindow::AccountWindow(QWidget* owner, int text_height)
     // and reads it line by line with the caret.
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text_->setTabChangesFocus(true);
-    text_->setAccessibleName(kTitle);
+    text_->setAccessibleName(Title());
     setFocusProxy(text_);
     auto* close_key = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(close_key, &QShortcut::activated, this, &QWidget::close);

@@ -25,7 +25,7 @@ QString Utf8(std::string_view text) {
 // The window's typeface; sized in points, since a page has no screen dpi.
 const char* const kFontFamily = "DejaVu Sans Condensed";
 constexpr int kFontPoints = 10;
-const QString kTitle = QStringLiteral("Расчёт налогов ИП");
+QString Title() { return QStringLiteral("Расчёт налогов ИП"); }
 
 struct Row {
     QString caption;
@@ -101,7 +101,7 @@ std::unique_ptr<QMimeData> TableMimeData(const ShownFigures& figures) {
 
 QString ReportHtml(const ShownFigures& figures, const Account& account, const QDate& date) {
     const QList<Row> rows = Rows(figures);
-    QString html = QStringLiteral("<html><body><h2>") + kTitle.toHtmlEscaped() +
+    QString html = QStringLiteral("<html><body><h2>") + Title().toHtmlEscaped() +
                    QStringLiteral("</h2><p>") +
                    date.toString(QStringLiteral("dd.MM.yyyy")).toHtmlEscaped() +
                    QStringLiteral("</p>");
@@ -133,7 +133,7 @@ std::unique_ptr<QTextDocument> MakeReport(const ShownFigures& figures, const Acc
     font.setPointSize(kFontPoints);
     report->setDefaultFont(font);
     report->setHtml(ReportHtml(figures, account, date));
-    report->setMetaInformation(QTextDocument::DocumentTitle, kTitle);
+    report->setMetaInformation(QTextDocument::DocumentTitle, Title());
     return report;
 }
 
@@ -148,7 +148,7 @@ QString WriteReportPdf(QTextDocument& report, const QString& path) {
     if (!file.open(QIODevice::WriteOnly)) return file.errorString();
     {
         QPdfWriter writer(&file);
-        writer.setTitle(kTitle);
+        writer.setTitle(Title());
         writer.setCreator(QStringLiteral("vomb"));
         PrintReport(report, writer);
     }
@@ -157,7 +157,7 @@ QString WriteReportPdf(QTextDocument& report, const QString& path) {
 }
 
 QString SuggestedPdfName(const QDate& date) {
-    return kTitle + u' ' + date.toString(Qt::ISODate) + QStringLiteral(".pdf");
+    return Title() + u' ' + date.toString(Qt::ISODate) + QStringLiteral(".pdf");
 }
 
 }  // namespace vomb::ui
