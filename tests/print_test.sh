@@ -58,8 +58,10 @@ cupsd -f -c "$cups/cupsd.conf" -s "$cups/cups-files.conf" >"$work/cupsd.stderr" 
 pids+=("$!")
 export CUPS_SERVER=$cups/cups.sock
 wait_for 20 lpstat -r >/dev/null 2>&1 || { fail "cupsd did not start: $(cat "$work/cupsd.stderr")"; finish; }
-lpadmin -p vomb-test -v cups-pdf:/ -P "$ppd" -E 2>/dev/null
-lpadmin -d vomb-test
+# A cupsd that answers may still refuse administration for a moment: asked again until it takes it.
+add_printer() { lpadmin -p vomb-test -v cups-pdf:/ -P "$ppd" -E 2>"$work/lpadmin.stderr"; }
+wait_for 20 add_printer || { fail "no printer added: $(cat "$work/lpadmin.stderr")"; finish; }
+wait_for 20 lpadmin -d vomb-test || { fail "the printer was not made the default"; finish; }
 check "the default printer" "system default destination: vomb-test" "$(lpstat -d)"
 
 # cups-pdf writes its copy into the PDF folder in the job owner's home (from the user database,
