@@ -51,7 +51,8 @@ void WriteDataFile(const std::string& path, std::span<const std::uint8_t> bytes)
     }
     const bool found = old.state() == ExistingFile::State::kFound;
 
-    switch (file_system::ReplaceThroughTemporary(target, bytes, found ? &old.facts().marks : nullptr)) {
+    switch (
+        file_system::ReplaceThroughTemporary(target, bytes, found ? &old.facts().marks : nullptr)) {
         case Replacement::kDone:
         case Replacement::kFailed:
             return;

@@ -45,7 +45,8 @@ bool MayCreateFilesIn(const std::string& folder) {
 std::string UserDataFolder() {
     const std::string_view xdg_data_home = Environment("XDG_DATA_HOME");
     const std::string_view home = Environment("HOME");
-    if (!xdg_data_home.starts_with('/') && !(home.starts_with('/') && IsFolder(std::string(home)))) {
+    if (!xdg_data_home.starts_with('/') &&
+        !(home.starts_with('/') && IsFolder(std::string(home)))) {
         return {};
     }
     return DataHome(xdg_data_home, home);

@@ -192,7 +192,8 @@ ExistingFile ExistingFile::Open(const SystemPath& path) noexcept {
     // The open for writing was the whole test of the permission bits, which root passes.
     file.facts_.regular = S_ISREG(st.st_mode);
     file.facts_.links = static_cast<std::uint64_t>(st.st_nlink);
-    file.facts_.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    file.facts_.identity = {static_cast<std::uint64_t>(st.st_dev),
+                            static_cast<std::uint64_t>(st.st_ino)};
     file.facts_.marks = {st.st_uid, st.st_gid, st.st_mode};
     return file;
 }

@@ -90,7 +90,7 @@ TEST(DataPathTest, DataFileInFolderJoinsFolderVombAndTheProgramsName) {
         {"D:/my.apps/копия.old.exe", "C:/Users/ann/AppData/Roaming",
          "C:/Users/ann/AppData/Roaming/vomb/копия.old.dat"},
         {"taxes", "/srv/data", "/srv/data/vomb/taxes.dat"},  // a program without a folder
-        {"/usr/bin/vomb", "", ""},                             // no data folder: no file
+        {"/usr/bin/vomb", "", ""},                           // no data folder: no file
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.program) + " in " + c.folder);
@@ -107,8 +107,9 @@ class SavedInputsTest : public ::testing::Test {
         // Cyrillic letters and a space, as in a user's own folder of documents.
         std::random_device random;
         for (int attempt = 0; attempt < 100 && folder_.empty(); ++attempt) {
-            const fs::path folder = fs::temp_directory_path() /
-                                    PathOf("vomb-rules-" + std::to_string(random()) + " Мои документы");
+            const fs::path folder =
+                fs::temp_directory_path() /
+                PathOf("vomb-rules-" + std::to_string(random()) + " Мои документы");
             if (fs::create_directory(folder)) folder_ = Utf8Of(folder);
         }
         ASSERT_FALSE(folder_.empty());

@@ -20,23 +20,23 @@ using ByteVector = std::vector<std::uint8_t>;
 
 // The eleven inputs used by most tests: the three byte examples of the file format first, then a
 // count whose eight bytes all differ (so any byte-order fault shows), then plain counts 5..11.
-inline const InputAmounts kSample = {
+inline constexpr InputAmounts kSample = {
     Amount(10000), Amount(240000), Amount(-100), Amount(0x0102030405060708),
     Amount(5),     Amount(6),      Amount(7),    Amount(8),
     Amount(9),     Amount(10),     Amount(11)};
 
 // Patterns at the ends of the 64-bit range, all of which must survive a round trip.
-inline const InputAmounts kExtremes = {Amount::Min(),
-                                       Amount::Max(),
-                                       Amount(-1),
-                                       Amount(0),
-                                       Amount(1),
-                                       Amount(INT64_MIN + 1),
-                                       Amount(INT64_MAX - 1),
-                                       Amount(0x00FF00FF00FF00FF),
-                                       Amount(static_cast<std::int64_t>(0xFF00FF00FF00FF00u)),
-                                       Amount(-10000),
-                                       Amount(-240000)};
+inline constexpr InputAmounts kExtremes = {Amount::Min(),
+                                           Amount::Max(),
+                                           Amount(-1),
+                                           Amount(0),
+                                           Amount(1),
+                                           Amount(INT64_MIN + 1),
+                                           Amount(INT64_MAX - 1),
+                                           Amount(0x00FF00FF00FF00FF),
+                                           Amount(static_cast<std::int64_t>(0xFF00FF00FF00FF00u)),
+                                           Amount(-10000),
+                                           Amount(-240000)};
 
 inline const ByteVector kZeroSlot(8, 0);
 
