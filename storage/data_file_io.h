@@ -1,5 +1,5 @@
-// The file-system calls under the saved inputs, one implementation per system
-// (saved_inputs_posix.cpp, saved_inputs_windows.cpp); the record's layout stays in saved_inputs.cpp.
+// The data file's bytes read and written, the steps once for every system (data_file_io.cpp) over
+// its calls in file_system.h; the record's layout stays in saved_inputs.cpp.
 #pragma once
 
 #include <cstddef>

@@ -18,10 +18,18 @@ std::string DataPathBase(std::string_view program_path);
 // The data file of the program at `program_path`: DataPathBase followed by ".dat".
 std::string DataFilePath(std::string_view program_path);
 
-// The per-user data file of the program at `program_path`: "<data home>/vomb/<name>.dat", <name>
-// being the program file's name less its extension. The data home is `xdg_data_home` when that
-// is an absolute path (a relative one is ignored, as the XDG base directory rules say), else
-// `home` + "/.local/share". Empty when neither gives an absolute folder. Pure.
+// The per-user data file of the program at `program_path` in the user's data folder
+// `data_folder`: "<data_folder>/vomb/<name>.dat", <name> being the program file's name less its
+// extension. Empty when `data_folder` is. Pure.
+std::string DataFileInFolder(std::string_view program_path, std::string_view data_folder);
+
+// The data home by the XDG base directory rules: `xdg_data_home` when that is an absolute path (a
+// relative one is ignored), else `home` + "/.local/share". Empty when neither gives an absolute
+// folder. Pure.
+std::string DataHome(std::string_view xdg_data_home, std::string_view home);
+
+// The per-user data file of the program at `program_path` on POSIX: DataFileInFolder in DataHome.
+// Pure.
 std::string UserDataFilePath(std::string_view program_path, std::string_view xdg_data_home,
                              std::string_view home);
 

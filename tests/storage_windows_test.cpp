@@ -1,5 +1,6 @@
-// The data file on Windows (run under Wine): the same 96 bytes and rules as on Linux, through the
-// wide Win32 file calls, in folders whose names need more than the system's code page.
+// The data file on Windows (run under Wine): what a save keeps of the file it replaces and when it
+// renames or rewrites in place, through the wide Win32 file calls, in folders whose names need
+// more than the system's code page. The layout and the load's rules are in storage_rules_test.cpp.
 #include <windows.h>
 
 #include <algorithm>
@@ -132,48 +133,6 @@ class WindowsStorageTest : public testing::Test {
     std::string folder_;
     std::string data_;
 };
-
-TEST_F(WindowsStorageTest, SaveWritesTheLinuxLayoutAndLoadGivesEveryBitPatternBack) {
-    for (const InputAmounts& inputs : {kSample, kOther}) {
-        SavedInputs saved;
-        StoreSavedInputs(data_, saved, inputs);
-        const ByteVector bytes = ReadBytes(data_);
-        ASSERT_EQ(bytes.size(), SavedInputs::kSize);
-        EXPECT_EQ(bytes, Expected(inputs, Amount(0)));
-        SavedInputs next_run;
-        const auto loaded = LoadSavedInputs(data_, next_run);
-        ASSERT_TRUE(loaded.has_value());
-        EXPECT_EQ(*loaded, inputs);
-    }
-    // The first slot byte by byte, least significant first: the largest count.
-    const ByteVector bytes = ReadBytes(data_);
-    EXPECT_EQ(ByteVector(bytes.begin(), bytes.begin() + 8),
-              (ByteVector{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));
-    EXPECT_EQ(Entries(), std::vector<std::string>{"Налоги 2003.dat"});
-}
-
-// Short files load nothing but give their bytes to the record; longer ones load from their first
-// 96; the reserved slot read from the file goes back into it at the next save.
-TEST_F(WindowsStorageTest, FileSizesDecideTheLoadAndSlot3IsCarried) {
-    for (const std::size_t size : {0u, 1u, 31u, 32u, 95u, 96u, 97u, 200u}) {
-        WriteBytes(data_, Pattern(size));
-        SavedInputs record;
-        const auto loaded = LoadSavedInputs(data_, record);
-        EXPECT_EQ(loaded.has_value(), size >= SavedInputs::kSize) << size;
-        const std::size_t read = std::min(size, SavedInputs::kSize);
-        EXPECT_TRUE(std::equal(record.bytes.begin(), record.bytes.begin() + read, Pattern(read).begin()))
-            << size;
-        EXPECT_TRUE(std::all_of(record.bytes.begin() + read, record.bytes.end(),
-                                [](std::uint8_t b) { return b == 0; }))
-            << size;
-
-        StoreSavedInputs(data_, record, kSample);
-        const Amount slot3 = record.Slot(SavedInputs::kReservedSlot);
-        EXPECT_EQ(slot3.count() != 0, size >= 25) << size;
-        EXPECT_EQ(ReadBytes(data_), Expected(kSample, slot3)) << size;
-    }
-    EXPECT_EQ(Entries(), std::vector<std::string>{"Налоги 2003.dat"});
-}
 
 TEST_F(WindowsStorageTest, ReadOnlyFileOrAFolderIsNeitherLoadedNorReplaced) {
     WriteBytes(data_, Pattern(96));

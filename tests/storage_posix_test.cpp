@@ -1,7 +1,7 @@
-// The saved inputs file: its path, its byte layout, load, and a save that never loses the old
-// file. Every test works in its own temporary folder. Tests about permissions run their file
-// operations in a child process that has dropped to an unprivileged user, because root may
-// write any file and those tests could not fail as root.
+// The saved inputs file on POSIX: what a save keeps of the file it replaces, failures that never
+// cost the old file, and where a run keeps its file. Every test works in its own temporary folder.
+// Tests about permissions run their file operations in a child process that has dropped to an
+// unprivileged user, because root may write any file and those tests could not fail as root.
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -25,67 +25,12 @@
 
 #include "storage/data_path.h"
 #include "storage/saved_inputs.h"
+#include "tests/storage_test_support.h"
 
-namespace vomb {
+namespace vomb::storage_test {
 namespace {
 
 namespace fs = std::filesystem;
-using ByteVector = std::vector<std::uint8_t>;
-
-// ---------------------------------------------------------------------------------------------
-// The data file's path
-
-TEST(DataPathTest, DropsOnlyTheExtensionOfTheFileName) {
-    struct Case {
-        const char* program;
-        const char* data_file;
-    };
-    const Case cases[] = {
-        {"/opt/tools/taxes.exe", "/opt/tools/taxes.dat"},
-        {"/opt/my.apps/calc.old.exe", "/opt/my.apps/calc.old.dat"},
-        {"/usr/bin/calc", "/usr/bin/calc.dat"},
-        {"/opt/my.apps/calc", "/opt/my.apps/calc.dat"},  // a dot in a folder only
-        {"/opt/a.b/c.d/vomb", "/opt/a.b/c.d/vomb.dat"},
-        {"/opt/tools/taxes.", "/opt/tools/taxes.dat"},  // an empty extension is still dropped
-        {"taxes.exe", "taxes.dat"},                     // no folder at all
-        {"calc", "calc.dat"},
-        // Written with backslashes, as on the system the file layout comes from; the dot rule
-        // gives the same answers there.
-        {"D:\\Tools\\taxes.exe", "D:\\Tools\\taxes.dat"},
-        {"D:\\my.apps\\calc.old.exe", "D:\\my.apps\\calc.old.dat"},
-        {"D:\\bin\\calc", "D:\\bin\\calc.dat"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.program);
-        EXPECT_EQ(DataFilePath(c.program), c.data_file);
-    }
-    EXPECT_EQ(DataPathBase("/opt/my.apps/calc.old.exe"), "/opt/my.apps/calc.old");
-}
-
-TEST(DataPathTest, UserDataFileLiesInTheDataHomeAndIsNamedAfterTheProgram) {
-    struct Case {
-        const char* program;
-        const char* xdg_data_home;
-        const char* home;
-        const char* data_file;
-    };
-    const Case cases[] = {
-        {"/usr/bin/vomb", "", "/home/ann", "/home/ann/.local/share/vomb/vomb.dat"},
-        {"/usr/bin/vomb", "/data/ann", "/home/ann", "/data/ann/vomb/vomb.dat"},
-        {"/usr/bin/vomb", "/data/ann/", "/home/ann/", "/data/ann/vomb/vomb.dat"},
-        {"/opt/my.apps/calc.old.exe", "", "/home/ann/", "/home/ann/.local/share/vomb/calc.old.dat"},
-        // A relative data home is ignored; a relative or missing home gives no file at all.
-        {"/usr/bin/vomb", "data", "/home/ann", "/home/ann/.local/share/vomb/vomb.dat"},
-        {"/usr/bin/vomb", "/data/ann", "", "/data/ann/vomb/vomb.dat"},
-        {"/usr/bin/vomb", "", "", ""},
-        {"/usr/bin/vomb", "data", "home/ann", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.program) + " XDG_DATA_HOME=" + c.xdg_data_home +
-                     " HOME=" + c.home);
-        EXPECT_EQ(UserDataFilePath(c.program, c.xdg_data_home, c.home), c.data_file);
-    }
-}
 
 // ---------------------------------------------------------------------------------------------
 // Helpers
@@ -93,45 +38,6 @@ TEST(DataPathTest, UserDataFileLiesInTheDataHomeAndIsNamedAfterTheProgram) {
 constexpr uid_t kTestUser = 65534;  // nobody
 constexpr gid_t kTestGroup = 65534;
 constexpr int kChildCouldNotDrop = 99;
-
-// The eleven inputs used by most tests: the three byte examples of the file format first, then a
-// count whose eight bytes all differ (so any byte-order fault shows), then plain counts 5..11.
-const InputAmounts kSample = {
-    Amount(10000), Amount(240000), Amount(-100), Amount(0x0102030405060708),
-    Amount(5),     Amount(6),      Amount(7),    Amount(8),
-    Amount(9),     Amount(10),     Amount(11)};
-
-// Patterns at the ends of the 64-bit range, all of which must survive a round trip.
-const InputAmounts kExtremes = {Amount::Min(),
-                                Amount::Max(),
-                                Amount(-1),
-                                Amount(0),
-                                Amount(1),
-                                Amount(INT64_MIN + 1),
-                                Amount(INT64_MAX - 1),
-                                Amount(0x00FF00FF00FF00FF),
-                                Amount(static_cast<std::int64_t>(0xFF00FF00FF00FF00u)),
-                                Amount(-10000),
-                                Amount(-240000)};
-
-// Bytes 0, 1, 2, ... so that every offset of a file is recognisable.
-ByteVector Counting(std::size_t size, std::uint8_t first = 0) {
-    ByteVector bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(first + i);
-    return bytes;
-}
-
-ByteVector ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return ByteVector(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const ByteVector& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
 
 struct stat StatOf(const std::string& path) {
     struct stat st {};
@@ -202,60 +108,9 @@ class StorageTest : public ::testing::Test {
         return names;
     }
 
-    // The 96 bytes a save of `inputs` must produce, with `slot3` in the reserved slot.
-    static ByteVector Expected(const InputAmounts& inputs, const ByteVector& slot3) {
-        SavedInputs record;
-        std::copy(slot3.begin(), slot3.end(), record.bytes.begin() + 24);
-        const std::size_t slots[] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11};
-        for (std::size_t i = 0; i < inputs.size(); ++i) record.SetSlot(slots[i], inputs[i]);
-        return ByteVector(record.bytes.begin(), record.bytes.end());
-    }
-
     std::string folder_;
     std::string data_;
 };
-
-const ByteVector kZeroSlot(8, 0);
-
-// ---------------------------------------------------------------------------------------------
-// Byte layout
-
-TEST_F(StorageTest, SaveWritesTwelveLittleEndianSlotsWithTheReservedOneZero) {
-    SavedInputs record;
-    StoreSavedInputs(data_, record, kSample);
-
-    // clang-format off
-    const ByteVector expected = {
-        0x10, 0x27, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // pribil   1,00
-        0x80, 0xA9, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00,  // np      24,00
-        0x9C, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,  // mb      -0,01
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // reserved
-        0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,  // nds
-        0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // vicheti
-        0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // scpf
-        0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // ncpf
-        0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // esv
-        0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // c1p
-        0x0A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // c2p
-        0x0B, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // c3p
-    };
-    // clang-format on
-    EXPECT_EQ(ReadFile(data_), expected);
-    EXPECT_EQ(Expected(kSample, kZeroSlot), expected);  // the helper the other tests rely on
-    EXPECT_EQ(Entries(), std::vector<std::string>{"taxes.dat"});
-}
-
-TEST_F(StorageTest, SaveThenLoadGivesBackEveryBitPattern) {
-    for (const InputAmounts& inputs : {kSample, kExtremes}) {
-        SavedInputs saved;
-        StoreSavedInputs(data_, saved, inputs);
-        SavedInputs next_run;
-        const auto loaded = LoadSavedInputs(data_, next_run);
-        ASSERT_TRUE(loaded.has_value());
-        EXPECT_EQ(*loaded, inputs);
-        EXPECT_EQ(next_run.bytes, saved.bytes);
-    }
-}
 
 // ---------------------------------------------------------------------------------------------
 // Load
@@ -273,62 +128,6 @@ TEST_F(StorageTest, NoFileLoadsNothingCreatesNothingAndTheSaveStartsWithZeroInSl
     EXPECT_EQ(ReadFile(data_), Expected(kSample, kZeroSlot));
     EXPECT_EQ(StatOf(data_).st_mode & 07777, 0640u);
     EXPECT_EQ(Entries(), std::vector<std::string>{"taxes.dat"});
-}
-
-// One run per file size: the load counts only with 96 bytes or more, and the next save writes
-// exactly 96 bytes with the old file's bytes 24..31 (as far as the file reached) in slot 3.
-TEST_F(StorageTest, FileSizesDecideTheLoadAndTheSaveKeepsWhatWasReadIntoSlot3) {
-    struct Case {
-        std::size_t size;
-        bool loads;
-        ByteVector slot3_after_save;
-    };
-    const ByteVector slot3_of_file = Counting(8, 24);
-    const Case cases[] = {
-        {0, false, kZeroSlot},
-        {28, false, {24, 25, 26, 27, 0, 0, 0, 0}},  // a file that ends inside slot 3
-        {40, false, slot3_of_file},
-        {95, false, slot3_of_file},
-        {96, true, slot3_of_file},
-        {100, true, slot3_of_file},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("file of " + std::to_string(c.size) + " bytes");
-        WriteFile(data_, Counting(c.size));
-        SavedInputs record;
-        const auto loaded = LoadSavedInputs(data_, record);
-        ASSERT_EQ(loaded.has_value(), c.loads);
-        if (c.loads) {
-            // The eleven inputs skip slot 3: nds comes from offset 32, c3p from offset 88.
-            EXPECT_EQ((*loaded)[0].count(), 0x0706050403020100);
-            EXPECT_EQ((*loaded)[2].count(), 0x1716151413121110);
-            EXPECT_EQ((*loaded)[3].count(), 0x2726252423222120);
-            EXPECT_EQ((*loaded)[10].count(), 0x5F5E5D5C5B5A5958);
-        }
-        StoreSavedInputs(data_, record, kSample);
-        EXPECT_EQ(ReadFile(data_), Expected(kSample, c.slot3_after_save));
-    }
-}
-
-TEST_F(StorageTest, ShortFileReplacesOnlyTheBytesItHas) {
-    WriteFile(data_, Counting(40));
-    SavedInputs record;
-    record.bytes.fill(0xEE);
-    EXPECT_FALSE(LoadSavedInputs(data_, record).has_value());
-    for (std::size_t i = 0; i < record.bytes.size(); ++i) {
-        EXPECT_EQ(record.bytes[i], i < 40 ? i : 0xEE) << "offset " << i;
-    }
-}
-
-TEST_F(StorageTest, NonZeroSlot3SurvivesEveryLaterRun) {
-    const ByteVector reserved = {0xDE, 0xAD, 0xBE, 0xEF, 0x01, 0x02, 0x03, 0x84};
-    WriteFile(data_, Expected(kExtremes, reserved));
-    for (const InputAmounts& inputs : {kSample, kExtremes, kSample}) {
-        SavedInputs record;  // a new run starts from a zero record
-        ASSERT_TRUE(LoadSavedInputs(data_, record).has_value());
-        StoreSavedInputs(data_, record, inputs);
-        EXPECT_EQ(ReadFile(data_), Expected(inputs, reserved));
-    }
 }
 
 // Something other than a regular file in the data file's place is neither read (without
@@ -711,4 +510,4 @@ TEST_F(DataPlaceTest, AnInstalledProgramRunByRootUsesRootsDataFolder) {
 }
 
 }  // namespace
-}  // namespace vomb
+}  // namespace vomb::storage_test

@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "storage/data_file_io.h"
+#include "storage/file_system.h"
 #include "storage/wide_path_windows.h"
 
-namespace vomb {
+namespace vomb::file_system {
 namespace {
-
-using Bytes = std::span<const std::uint8_t>;
 
 // Temporary names tried before concluding that the folder allows none.
 constexpr int kTemporaryAttempts = 16;
@@ -64,12 +62,6 @@ HANDLE OpenExisting(const std::wstring& path) noexcept {
 bool IsRegularFile(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) noexcept {
     return GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-// The identity of a file: the same serial number and index are the same file.
-bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) noexcept {
-    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }
 
 // The head of a symbolic link's reparse data, as the file system gives it; the names follow it.
@@ -123,34 +115,6 @@ std::wstring ReadLink(const std::wstring& path) {
     return L"\\\\?\\GLOBALROOT" + name;
 }
 
-// Follows symbolic links at `path` to the file they finally name, which may not exist yet: a
-// save must replace that file and leave the links as they are.
-std::wstring ResolveLinks(std::wstring path) {
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        std::wstring next = ReadLink(path);
-        if (next.empty()) return path;
-        path = std::move(next);
-    }
-    return path;
-}
-
-// The name under which the open file lives, through links that its path went by; empty when the
-// system cannot tell. Under Wine, a Unix link in the path shows only here.
-std::wstring FinalName(HANDLE handle) {
-    std::wstring name(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD size =
-            GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()),
-                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (size == 0) return {};
-        if (size < name.size()) {
-            name.resize(size);
-            return name;
-        }
-        name.resize(size);  // the size with the closing null
-    }
-}
-
 bool WriteFully(HANDLE handle, Bytes bytes) noexcept {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -164,23 +128,6 @@ bool WriteFully(HANDLE handle, Bytes bytes) noexcept {
     }
     return true;
 }
-
-// Makes the data file's missing folders, parents first: a per-user data folder appears at the
-// first save. A failure shows in the open that follows.
-void MakeFolderOf(const std::wstring& path) {
-    const std::size_t slash = path.rfind(L'\\');
-    if (slash == std::wstring::npos || slash == 0 || path[slash - 1] == L':') return;
-    const std::wstring folder = path.substr(0, slash);
-    if (CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() != ERROR_PATH_NOT_FOUND) return;
-    MakeFolderOf(folder);
-    CreateDirectoryW(folder.c_str(), nullptr);
-}
-
-enum class Outcome {
-    kDone,
-    kNoTemporary,  // the data file was not touched; the caller may still rewrite it in place
-    kFailed,       // the new bytes could not be made durable; the old file must stay
-};
 
 // Renames the open temporary `file` to `target` by its handle, with POSIX semantics: the name
 // passes to the new file even while other programs hold the old one open with delete sharing.
@@ -205,13 +152,100 @@ constexpr DWORD kCarriedAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HID
                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
                                      FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
 
-// Writes `bytes` to a new file beside `target`, flushes it to the disk, and renames it over
-// `target`, which no handle of this program may hold open. `old_attributes` are the existing
-// target's, or INVALID_FILE_ATTRIBUTES when there was none. Never ReplaceFileW: some of its
-// failures leave the old file deleted and the new one under its temporary name, and the old file
-// must never be lost.
-Outcome ReplaceByRename(const std::wstring& target, Bytes bytes, DWORD old_attributes) {
-    const bool replace = old_attributes != INVALID_FILE_ATTRIBUTES;
+}  // namespace
+
+SystemPath ToSystemPath(const std::string& path) {
+    return WidePath(path);
+}
+
+void MakeFolderOf(const SystemPath& path) {
+    const std::size_t slash = path.rfind(L'\\');
+    if (slash == std::wstring::npos || slash == 0 || path[slash - 1] == L':') return;
+    const std::wstring folder = path.substr(0, slash);
+    if (CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() != ERROR_PATH_NOT_FOUND) return;
+    MakeFolderOf(folder);
+    CreateDirectoryW(folder.c_str(), nullptr);
+}
+
+SystemPath ResolveLinks(SystemPath path) {
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        std::wstring next = ReadLink(path);
+        if (next.empty()) return path;
+        path = std::move(next);
+    }
+    return path;
+}
+
+ExistingFile ExistingFile::Open(const SystemPath& path) noexcept {
+    const HANDLE handle = OpenExisting(path);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return ExistingFile(GetLastError() == ERROR_FILE_NOT_FOUND ? State::kMissing
+                                                                   : State::kRefused);
+    }
+    ExistingFile file(State::kFound);
+    file.open_ = true;
+    file.handle_ = handle;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!IsRegularFile(handle, info)) return file;
+    file.facts_.regular = true;
+    // The open for writing passes a read-only file where the user may change its marks.
+    file.facts_.read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    file.facts_.links = info.nNumberOfLinks;
+    file.facts_.identity = {info.dwVolumeSerialNumber,
+                            (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    file.facts_.marks.mode_or_attributes = info.dwFileAttributes;
+    return file;
+}
+
+void ExistingFile::Close() noexcept {
+    if (open_) CloseHandle(handle_);
+    open_ = false;
+}
+
+std::size_t ExistingFile::Read(std::span<std::uint8_t> bytes) noexcept {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD got = 0;
+        if (!ReadFile(handle_, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got,
+                      nullptr) ||
+            got == 0) {
+            break;
+        }
+        done += got;
+    }
+    return done;
+}
+
+// From the start, then cut behind the new end.
+void ExistingFile::RewriteInPlace(Bytes bytes) noexcept {
+    LARGE_INTEGER start{};
+    if (SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) && WriteFully(handle_, bytes) &&
+        SetEndOfFile(handle_)) {
+        FlushFileBuffers(handle_);
+    }
+}
+
+// Under Wine, a Unix link in the path shows only here, having shown no reparse data.
+SystemPath ExistingFile::FinalPath() const {
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD size =
+            GetFinalPathNameByHandleW(handle_, name.data(), static_cast<DWORD>(name.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (size == 0) return {};
+        if (size < name.size()) {
+            name.resize(size);
+            return name;
+        }
+        name.resize(size);  // the size with the closing null
+    }
+}
+
+// No handle of this program may hold `target` open. Never ReplaceFileW: some of its failures leave
+// the old file deleted and the new one under its temporary name, and the old file must never be
+// lost.
+Replacement ReplaceThroughTemporary(const SystemPath& target, Bytes bytes, const FileMarks* old) {
+    const bool replace = old != nullptr;
     const std::size_t name_start = target.rfind(L'\\') + 1;
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
         const std::wstring temporary = target.substr(0, name_start) + L"." +
@@ -222,22 +256,22 @@ Outcome ReplaceByRename(const std::wstring& target, Bytes bytes, DWORD old_attri
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) {
             if (GetLastError() == ERROR_FILE_EXISTS) continue;
-            return Outcome::kNoTemporary;
+            return Replacement::kNoTemporary;
         }
         if (!WriteFully(file.get(), bytes) || !FlushFileBuffers(file.get())) {
             file.Close();
             DeleteFileW(temporary.c_str());
-            return Outcome::kFailed;
+            return Replacement::kFailed;
         }
-        if (replace && (old_attributes & kCarriedAttributes) != 0) {
+        if (old != nullptr && (old->mode_or_attributes & kCarriedAttributes) != 0) {
             FILE_BASIC_INFO basic{};  // times of 0 stay as they are
-            basic.FileAttributes = old_attributes & kCarriedAttributes;
+            basic.FileAttributes = old->mode_or_attributes & kCarriedAttributes;
             SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof basic);
         }
         if (RenameByHandle(file.get(), target, replace)) {
             // On NTFS this also puts the rename's journal entry on the disk.
             FlushFileBuffers(file.get());
-            return Outcome::kDone;
+            return Replacement::kDone;
         }
         // Older systems and other file systems (FAT, many network shares) refuse the rename by
         // handle; the older call does the same where the old file is not held open. Without
@@ -245,105 +279,20 @@ Outcome ReplaceByRename(const std::wstring& target, Bytes bytes, DWORD old_attri
         // and is left to its writer.
         if (!file.Close()) {
             DeleteFileW(temporary.c_str());
-            return Outcome::kFailed;
+            return Replacement::kFailed;
         }
         const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-        if (MoveFileExW(temporary.c_str(), target.c_str(), flags)) return Outcome::kDone;
+        if (MoveFileExW(temporary.c_str(), target.c_str(), flags)) return Replacement::kDone;
         DeleteFileW(temporary.c_str());
-        return Outcome::kNoTemporary;
+        return Replacement::kNoTemporary;
     }
-    return Outcome::kNoTemporary;
+    return Replacement::kNoTemporary;
 }
 
-// Rewrites the open data file from its start. A write error can then leave it short.
-void RewriteInPlace(HANDLE file, Bytes bytes) noexcept {
-    LARGE_INTEGER start{};
-    if (SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && WriteFully(file, bytes) &&
-        SetEndOfFile(file)) {
-        FlushFileBuffers(file);
-    }
+void CreateNew(const SystemPath& target, Bytes bytes) noexcept {
+    Handle created(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (created) WriteFully(created.get(), bytes);
 }
 
-}  // namespace
-
-std::size_t ReadDataFile(const std::string& path, std::span<std::uint8_t> bytes) noexcept {
-    try {
-        const std::wstring wide = WidePath(path);
-        if (wide.empty()) return 0;
-        Handle file(OpenExisting(wide));
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (!file || !IsRegularFile(file.get(), info) ||
-            (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-            return 0;
-        }
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            DWORD got = 0;
-            if (!ReadFile(file.get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
-                          &got, nullptr) ||
-                got == 0) {
-                break;
-            }
-            done += got;
-        }
-        return done;
-    } catch (...) {
-        return 0;  // no memory for the wide path
-    }
-}
-
-void WriteDataFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-    const std::wstring wide = WidePath(path);
-    if (wide.empty()) return;  // no place for the file this run
-    MakeFolderOf(wide);
-    std::wstring target = ResolveLinks(wide);
-
-    BY_HANDLE_FILE_INFORMATION info{};
-    DWORD old_attributes = INVALID_FILE_ATTRIBUTES;
-    {
-        Handle old(OpenExisting(target));
-        if (old) {
-            if (!IsRegularFile(old.get(), info) ||
-                (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
-                return;
-            }
-            old_attributes = info.dwFileAttributes;
-            // A move would cut the other hard links off from the new content.
-            if (info.nNumberOfLinks > 1) {
-                RewriteInPlace(old.get(), bytes);
-                return;
-            }
-            // The file's own name, past any link that showed no reparse data (under Wine, a Unix
-            // link shows only here): the rename must happen in that file's folder.
-            std::wstring name = FinalName(old.get());
-            if (!name.empty()) target = std::move(name);
-        } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
-            return;  // read-only, denied, or held by a program that shares it with nobody
-        }
-    }  // closed here: no file can be renamed over while this program holds it open
-
-    switch (ReplaceByRename(target, bytes, old_attributes)) {
-        case Outcome::kDone:
-        case Outcome::kFailed:
-            return;
-        case Outcome::kNoTemporary:
-            break;
-    }
-
-    // The folder takes no new file, or the file cannot be renamed over (another program holds it
-    // without delete sharing): rewrite the data file itself, if it is still the file checked above.
-    if (old_attributes == INVALID_FILE_ATTRIBUTES) {
-        Handle created(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (created) WriteFully(created.get(), bytes);
-        return;
-    }
-    Handle old(OpenExisting(target));
-    BY_HANDLE_FILE_INFORMATION now{};
-    if (old && IsRegularFile(old.get(), now) && SameFile(now, info) &&
-        (now.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0) {
-        RewriteInPlace(old.get(), bytes);
-    }
-}
-
-}  // namespace vomb
+}  // namespace vomb::file_system

@@ -1,4 +1,4 @@
-#include "storage/data_file_io.h"
+#include "storage/file_system.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,10 +12,8 @@
 #include <string_view>
 #include <vector>
 
-namespace vomb {
+namespace vomb::file_system {
 namespace {
-
-using Bytes = std::span<const std::uint8_t>;
 
 // Symbolic links followed before giving up, as the kernel's own limit for path lookup.
 constexpr int kMaxLinkHops = 40;
@@ -71,28 +69,6 @@ bool WriteFully(int fd, const Bytes& bytes) noexcept {
         done += static_cast<std::size_t>(n);
     }
     return true;
-}
-
-// Follows symbolic links at the end of `path` to the file they finally name, which may not exist
-// yet: a save must replace that file and leave the links as they are. Stops where lstat fails and
-// leaves the open that follows to fail for the same reason.
-std::string ResolveLinks(std::string path) {
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        std::vector<char> target(PATH_MAX);
-        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return path;
-        const std::string_view link(target.data(), static_cast<std::size_t>(n));
-        if (link.front() == '/') {
-            path.assign(link);
-        } else {
-            // A relative link is relative to the folder that holds it.
-            path.erase(path.rfind('/') + 1);
-            path.append(link);
-        }
-    }
-    return path;
 }
 
 // Different enough on every call, and across processes, that O_EXCL rarely has to retry.
@@ -157,12 +133,6 @@ class Temporary {
     std::string path_;
 };
 
-enum class Outcome {
-    kDone,
-    kNoTemporary,  // nothing was touched; the caller may still rewrite in place
-    kFailed,       // the new bytes could not be made durable; the old file must stay
-};
-
 // Flushes the folder so that the rename itself survives a power cut. Best effort: the data file
 // is whole either way, only perhaps the old one.
 void SyncFolderOf(const std::string& target) {
@@ -172,36 +142,14 @@ void SyncFolderOf(const std::string& target) {
     if (fd) ::fsync(fd.get());
 }
 
-// Writes `bytes` to a temporary file beside `target`, flushes it, and renames it over `target`.
-// `old` describes the existing target, or is null when there is none.
-Outcome ReplaceByRename(const std::string& target, const Bytes& bytes, const struct stat* old) {
-    // A rename would cut the other hard links off from the new content.
-    if (old != nullptr && old->st_nlink > 1) return Outcome::kNoTemporary;
-    Temporary temporary(target);
-    if (!temporary) return Outcome::kNoTemporary;
-    if (old != nullptr) {
-        // The file must not change hands: where this user cannot give the new file the old one's
-        // owner, the caller rewrites the old file in place instead.
-        struct stat mine {};
-        if (::fstat(temporary.fd(), &mine) != 0) return Outcome::kNoTemporary;
-        if ((mine.st_uid != old->st_uid || mine.st_gid != old->st_gid) &&
-            ::fchown(temporary.fd(), old->st_uid, old->st_gid) != 0) {
-            return Outcome::kNoTemporary;
-        }
-        if (::fchmod(temporary.fd(), old->st_mode & 07777) != 0) return Outcome::kNoTemporary;
-    }
-    if (!WriteFully(temporary.fd(), bytes) || ::fsync(temporary.fd()) != 0 || !temporary.Close()) {
-        return Outcome::kFailed;
-    }
-    if (::rename(temporary.path().c_str(), target.c_str()) != 0) return Outcome::kNoTemporary;
-    temporary.Commit();
-    SyncFolderOf(target);
-    return Outcome::kDone;
+}  // namespace
+
+SystemPath ToSystemPath(const std::string& path) {
+    return path;
 }
 
-// Makes the data file's folder when it is missing, with any missing parents, private to this
-// user: a per-user data folder appears at the first save. A failure shows in the open that follows.
-void MakeFolderOf(const std::string& path) {
+// Private to this user: a per-user data folder appears at the first save.
+void MakeFolderOf(const SystemPath& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos || slash == 0) return;
     const std::string folder = path.substr(0, slash);
@@ -210,52 +158,94 @@ void MakeFolderOf(const std::string& path) {
     ::mkdir(folder.c_str(), 0700);
 }
 
-void WriteRecord(const std::string& data_path, const Bytes& bytes) {
-    if (data_path.empty()) return;  // no place for the file this run
-    MakeFolderOf(data_path);
-    const std::string target = ResolveLinks(data_path);
-    // Opening for read and write is the test of "this user may replace the file": a read-only
-    // file must survive even in a folder that would let the rename through.
-    Fd old(Open(target, O_RDWR | O_NONBLOCK));
-    struct stat old_stat {};
-    if (old) {
-        if (::fstat(old.get(), &old_stat) != 0 || !S_ISREG(old_stat.st_mode)) return;
-    } else if (errno != ENOENT) {
-        return;
+// Follows symbolic links at the end of `path` to the file they finally name, which may not exist
+// yet: a save must replace that file and leave the links as they are. Stops where lstat fails and
+// leaves the open that follows to fail for the same reason.
+SystemPath ResolveLinks(SystemPath path) {
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::vector<char> target(PATH_MAX);
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return path;
+        const std::string_view link(target.data(), static_cast<std::size_t>(n));
+        if (link.front() == '/') {
+            path.assign(link);
+        } else {
+            // A relative link is relative to the folder that holds it.
+            path.erase(path.rfind('/') + 1);
+            path.append(link);
+        }
     }
+    return path;
+}
 
-    switch (ReplaceByRename(target, bytes, old ? &old_stat : nullptr)) {
-        case Outcome::kDone:
-        case Outcome::kFailed:
-            return;
-        case Outcome::kNoTemporary:
-            break;
-    }
+ExistingFile ExistingFile::Open(const SystemPath& path) noexcept {
+    // O_NONBLOCK: a FIFO or device in the file's place must not stall; it is refused by its type.
+    const int fd = file_system::Open(path, O_RDWR | O_NONBLOCK);
+    if (fd < 0) return ExistingFile(errno == ENOENT ? State::kMissing : State::kRefused);
+    ExistingFile file(State::kFound);
+    file.open_ = true;
+    file.handle_ = fd;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return file;
+    // The open for writing was the whole test of the permission bits, which root passes.
+    file.facts_.regular = S_ISREG(st.st_mode);
+    file.facts_.links = static_cast<std::uint64_t>(st.st_nlink);
+    file.facts_.identity = {static_cast<std::uint64_t>(st.st_dev),
+                            static_cast<std::uint64_t>(st.st_ino)};
+    file.facts_.marks = {st.st_uid, st.st_gid, st.st_mode};
+    return file;
+}
 
-    // The folder takes no new file, or the file must keep its inode or its owner: cut and rewrite
-    // the data file itself, as a plain save would. A write error can then leave it short.
-    if (old) {
-        if (::ftruncate(old.get(), 0) == 0) WriteFully(old.get(), bytes);
-        return;
+void ExistingFile::Close() noexcept {
+    if (open_) ::close(handle_);
+    open_ = false;
+}
+
+std::size_t ExistingFile::Read(std::span<std::uint8_t> bytes) noexcept {
+    return ReadFully(handle_, bytes.data(), bytes.size());
+}
+
+// Cut first, as a plain save would.
+void ExistingFile::RewriteInPlace(Bytes bytes) noexcept {
+    if (::ftruncate(handle_, 0) == 0) WriteFully(handle_, bytes);
+}
+
+// ResolveLinks has followed every link the path went by.
+SystemPath ExistingFile::FinalPath() const {
+    return {};
+}
+
+Replacement ReplaceThroughTemporary(const SystemPath& target, Bytes bytes, const FileMarks* old) {
+    Temporary temporary(target);
+    if (!temporary) return Replacement::kNoTemporary;
+    if (old != nullptr) {
+        // The file must not change hands: where this user cannot give the new file the old one's
+        // owner, the old file is rewritten in place instead.
+        struct stat mine {};
+        if (::fstat(temporary.fd(), &mine) != 0) return Replacement::kNoTemporary;
+        if ((mine.st_uid != old->owner || mine.st_gid != old->group) &&
+            ::fchown(temporary.fd(), old->owner, old->group) != 0) {
+            return Replacement::kNoTemporary;
+        }
+        if (::fchmod(temporary.fd(), old->mode_or_attributes & 07777) != 0) {
+            return Replacement::kNoTemporary;
+        }
     }
-    // O_EXCL: a file that appeared meanwhile was not checked above; leave it to its writer.
+    if (!WriteFully(temporary.fd(), bytes) || ::fsync(temporary.fd()) != 0 || !temporary.Close()) {
+        return Replacement::kFailed;
+    }
+    if (::rename(temporary.path().c_str(), target.c_str()) != 0) return Replacement::kNoTemporary;
+    temporary.Commit();
+    SyncFolderOf(target);
+    return Replacement::kDone;
+}
+
+void CreateNew(const SystemPath& target, Bytes bytes) noexcept {
+    // O_EXCL and O_NOFOLLOW: whatever appeared at the name meanwhile was not checked.
     Fd created(Open(target, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
     if (created) WriteFully(created.get(), bytes);
 }
 
-}  // namespace
-
-std::size_t ReadDataFile(const std::string& path, std::span<std::uint8_t> bytes) noexcept {
-    // O_NONBLOCK: a FIFO or device in the file's place must not stall start-up; it is refused next.
-    Fd fd(Open(path, O_RDWR | O_NONBLOCK));
-    if (!fd) return 0;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-    return ReadFully(fd.get(), bytes.data(), bytes.size());
-}
-
-void WriteDataFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-    WriteRecord(path, bytes);
-}
-
-}  // namespace vomb
+}  // namespace vomb::file_system
