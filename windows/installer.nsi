@@ -1,10 +1,10 @@
-; The Windows installer, made by Debian's makensis (scripts/build-windows-installer passes the
-; defines): the program in Program Files, a Start-menu entry for all users, and an uninstaller
-; registered in Apps & features. /S installs and uninstalls silently. The user's inputs, in
-; %APPDATA%\vomb, stay when the program is removed.
+; The Windows installer, made by Debian's makensis (scripts/build-windows passes the defines):
+; the program in Program Files, a Start-menu entry for all users, and an uninstaller registered
+; in Apps & features. /S installs and uninstalls silently. The user's inputs, in %APPDATA%\vomb,
+; stay when the program is removed.
 ;
-; Defines: VERSION, OUTFILE, PROGRAM (the installed build's vomb.exe), CALC (vomb-calc.exe),
-; LICENSES (a folder of licence files), PROGRAM_ICON (windows/vomb.ico).
+; Defines: VERSION (major.minor.patch), OUTFILE, PROGRAM (the installed build's vomb.exe), CALC
+; (vomb-calc.exe), LICENSES (a folder of licence files), PROGRAM_ICON (windows/vomb.ico).
 Unicode true
 ; 64-bit only: Windows on which vomb runs is 64-bit, and the x86 stub would need WoW64.
 Target amd64-unicode
@@ -23,12 +23,22 @@ OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\vomb"
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 RequestExecutionLevel admin
-VIProductVersion "${VERSION}.0.0"
+; Windows numbers a version in four parts: VERSION's three and a build number, not used.
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+; The file's properties in Russian and, for an English Windows, in English.
 VIAddVersionKey /LANG=1049 "ProductName" "vomb"
 VIAddVersionKey /LANG=1049 "FileDescription" "${APPNAME}: установка"
 VIAddVersionKey /LANG=1049 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1049 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1049 "CompanyName" "vomb maintainers"
-VIAddVersionKey /LANG=1049 "LegalCopyright" "© 2026 vomb maintainers, MIT"
+VIAddVersionKey /LANG=1049 "LegalCopyright" "© 2026 vomb maintainers, лицензия MIT"
+VIAddVersionKey /LANG=1033 "ProductName" "vomb"
+VIAddVersionKey /LANG=1033 "FileDescription" "vomb, taxes of an individual entrepreneur: setup"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "CompanyName" "vomb maintainers"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 vomb maintainers, MIT License"
 
 !define MUI_ICON "${PROGRAM_ICON}"
 !define MUI_UNICON "${PROGRAM_ICON}"
