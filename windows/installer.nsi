@@ -14,6 +14,7 @@ ManifestSupportedOS Win10
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
+!include "LogicLib.nsh"
 
 !define APPNAME "Расчёт налогов ИП"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\vomb"
@@ -48,7 +49,51 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 vomb maintainers
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Russian"
 
+; A program of the install folder that is running cannot be replaced or removed: the installer
+; and the uninstaller look for one before they write or remove anything, and either the user
+; closes it and retries or the run ends with nothing changed. Windows keeps a running program's
+; file from being opened for writing (Wine too), which finds it whoever started it.
+
+; $R1: FILE when $INSTDIR\FILE is there and cannot be opened for writing, else "".
+!macro FIND_RUNNING FILE
+  ${If} $R1 == ""
+  ${AndIf} ${FileExists} "$INSTDIR\${FILE}"
+    ClearErrors
+    FileOpen $R2 "$INSTDIR\${FILE}" a
+    ${If} ${Errors}
+      StrCpy $R1 "${FILE}"
+    ${Else}
+      FileClose $R2
+    ${EndIf}
+  ${EndIf}
+!macroend
+
+; Returns once no program of the install folder runs. Otherwise a silent run ends at once with
+; exit status 2; the user is asked to close the program, and Cancel ends the run with status 1.
+!macro CLOSE_PROGRAMS_FUNCTION UN WHAT
+Function ${UN}ClosePrograms
+  check:
+    StrCpy $R1 ""
+    !insertmacro FIND_RUNNING "vomb.exe"
+    !insertmacro FIND_RUNNING "vomb-calc.exe"
+    StrCmp $R1 "" done
+    IfSilent 0 ask
+    SetErrorLevel 2
+    Quit
+  ask:
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+      "Программа «${APPNAME}» сейчас запущена ($INSTDIR\$R1).$\r$\n$\r$\nЗакройте её и нажмите «Повторить» или нажмите «Отмена», чтобы прервать ${WHAT}." \
+      IDRETRY check
+    SetErrorLevel 1
+    Quit
+  done:
+FunctionEnd
+!macroend
+!insertmacro CLOSE_PROGRAMS_FUNCTION "" "установку"
+!insertmacro CLOSE_PROGRAMS_FUNCTION "un." "удаление"
+
 Section "vomb"
+  Call ClosePrograms
   SetShellVarContext all
   SetRegView 64
   SetOutPath "$INSTDIR"
@@ -74,6 +119,7 @@ Section "vomb"
 SectionEnd
 
 Section "Uninstall"
+  Call un.ClosePrograms
   SetShellVarContext all
   SetRegView 64
   Delete "$SMPROGRAMS\${APPNAME}.lnk"
