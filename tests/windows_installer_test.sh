@@ -3,7 +3,8 @@
 # Program Files, a Start-menu entry for all users and an uninstaller registered in Apps &
 # features; the program started from that entry keeps its inputs in %APPDATA%\vomb and writes
 # nothing into its own folder; while it runs, a silent install or uninstall ends with a non-zero
-# exit status and changes nothing, and both succeed once it has ended; a silent uninstall removes
+# exit status and changes nothing, the interactive install asks for it to be closed and its
+# Cancel changes nothing, and both succeed once it has ended; a silent uninstall removes
 # the program, the entry and the registration, and keeps the user's inputs.
 # Usage: windows_installer_test.sh SETUP_EXE, with WINEPREFIX (a prepared prefix) in the
 # environment.
@@ -82,6 +83,50 @@ check_refused_while_running() {
     check "the refused uninstall left the registration" "0.9.0" "$(registered_now DisplayVersion)"
 }
 
+# The installer with its pages, while the program runs: past the folder page a box asks for the
+# program to be closed; Retry with the program still running asks again, Cancel ends the install
+# with exit status 1 and nothing changed. The box has the installer's caption.
+installer_window() {  # installer_window KNOWN_ID...: a window of the installer not among those
+    local id
+    for id in $(xdotool search --onlyvisible --name "^Установка $title" 2>/dev/null); do
+        [[ " $* " == *" $id "* ]] || { echo "$id" && return 0; }
+    done
+    return 1
+}
+check_box_while_running() {
+    local setup_pid page box again status
+    date_back_install
+    wine "$setup" >/dev/null 2>&1 &
+    setup_pid=$!
+    pids+=("$setup_pid")
+    if ! page=$(wait_for 60 installer_window); then
+        fail "no installer window"
+    elif ! wait_for 20 activated "$page"; then
+        fail "the installer's window $page never became active"
+    else
+        # The folder page is the last before the files: Return is its Install button.
+        keys Return
+        if ! box=$(wait_for 30 installer_window "$page"); then
+            fail "no box about the running program"
+        else
+            ok "the installer asks for the running program to be closed"
+            wait_for 20 activated "$box" || fail "the box $box never became active"
+            keys Return
+            if again=$(wait_for 30 installer_window "$page" "$box"); then
+                ok "Retry while the program still runs asks again"
+                wait_for 20 activated "$again" || fail "the box $again never became active"
+            else
+                fail "Retry while the program still runs: no box again"
+            fi
+            keys Escape
+        fi
+    fi
+    # A failure above leaves the installer open: it is killed after the wait.
+    await_exit "$setup_pid" 30 "Cancel in the box"
+    check "Cancel in the box: exit status" 1 "$status"
+    check "the cancelled install changed no file" "" "$(changed_in_install)"
+}
+
 # ---------------------------------------------------------------------------------------------
 wine "$setup" /S
 wineserver -w
@@ -116,6 +161,7 @@ if wid=$(wait_for 120 visible_window "^$title\$"); then
     # Read back, so that the keys are known to be handled before the program is ended.
     expect_field "5000,00" "the profit typed into the installed program"
     check_refused_while_running
+    check_box_while_running
     wine taskkill /im vomb.exe >/dev/null 2>&1
     wineserver -w
     present "the installed program keeps the inputs in %APPDATA%\\vomb" "$user_data"
