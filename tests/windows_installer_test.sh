@@ -6,14 +6,19 @@
 # exit status and changes nothing, the interactive install asks for it to be closed and its
 # Cancel changes nothing, and both succeed once it has ended; a silent uninstall removes
 # the program, the entry and the registration, and keeps the user's inputs.
-# Usage: windows_installer_test.sh SETUP_EXE, with WINEPREFIX (a prepared prefix) in the
-# environment.
+# With tests/version_info.cpp's program, also the version information of the installer and of
+# the installed programs.
+# Usage: windows_installer_test.sh SETUP_EXE [VERSION_INFO_EXE], with WINEPREFIX (a prepared
+# prefix) in the environment.
 set -euo pipefail
 
 setup=$1
+version_info=${2:-}
 version=$("$(dirname "$0")/../scripts/project-version")
 # shellcheck source=test_lib.sh
 source "$(dirname "$0")/test_lib.sh"
+# shellcheck source=version_info_lib.sh
+source "$(dirname "$0")/version_info_lib.sh"
 
 present() { if [ -e "$2" ]; then ok "$1"; else fail "$1: no $2"; fi; }
 absent() { if [ ! -e "$2" ]; then ok "$1"; else fail "$1: $2 is there"; fi; }
@@ -37,7 +42,9 @@ registered_now() {
 
 # Everything the install made, dated back, so that whatever a later run writes, replaces or removes
 # there shows as changed (the folders' dates change with their entries).
-date_back_install() { find "$program_dir" "$entry" -exec touch -d '2020-01-01 00:00' {} +; }
+date_back_install() {
+    find "$program_dir" "$entry" -exec touch -d '2020-01-01 00:00' {} + 2>/dev/null || true
+}
 changed_in_install() { find "$program_dir" "$entry" -newermt '2020-01-02' 2>/dev/null; }
 
 # The uninstaller started as Apps & features starts it hands over to a copy of itself in a
@@ -135,6 +142,13 @@ for file in vomb.exe vomb-calc.exe uninstall.exe licenses/vomb-LICENSE.txt \
     present "installed: $file" "$program_dir/$file"
 done
 present "the Start-menu entry for all users" "$entry"
+if [ -n "$version_info" ]; then
+    check_version_info "$version_info" "$version" "$setup" "Расчёт налогов ИП: установка" \
+        "vomb, taxes of an individual entrepreneur: setup"
+    check_version_info "$version_info" "$version" "$program_dir/vomb.exe" \
+        "Налоги и взносы индивидуального предпринимателя" \
+        "Taxes and contributions of an individual entrepreneur"
+fi
 check "registered name" '"\x420\x430\x441\x447\x451\x442 \x43d\x430\x43b\x43e\x433\x43e\x432 \x418\x41f"' \
     "$(registered DisplayName)"
 check "registered version" "\"$version\"" "$(registered DisplayVersion)"
