@@ -7,8 +7,11 @@
 check_version_info() {
     local tool=$1 version=$2 file=$3 name info language
     name=$(basename "$file")
-    if ! info=$(wine "$tool" "$(winepath -w "$file" 2>/dev/null)" 2>&1); then
-        fail "$name: no version information: $info"
+    # Through the runner that repeats a run Wine itself lost; Wine's own messages stay apart.
+    # shellcheck disable=SC2154  # $work is test_lib.sh's
+    if ! info=$("$(dirname "${BASH_SOURCE[0]}")/wine_run.sh" "$tool" \
+        "$(winepath -w "$file" 2>/dev/null)" 2>"$work/version_info.stderr"); then
+        fail "$name: no version information: $(cat "$work/version_info.stderr")"
         return
     fi
     version_value() { sed -n "s/^$1 $2 //p" <<<"$info"; }
