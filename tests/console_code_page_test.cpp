@@ -84,8 +84,7 @@ void MakePipe(bool child_reads, Handle& child_end, Handle& own_end) {
     SetHandleInformation(own_end.Get(), HANDLE_FLAG_INHERIT, 0);
 }
 
-void StartCalc(const std::wstring& arguments, Stream output, Stream error, DWORD flags,
-               Calc& calc) {
+void StartCalc(const std::wstring& arguments, Stream output, Stream error, Calc& calc) {
     Handle console = OpenConsoleOutput();
     ASSERT_NE(console.Get(), INVALID_HANDLE_VALUE) << "the test is not in a console";
     Handle child_input;
@@ -103,8 +102,8 @@ void StartCalc(const std::wstring& arguments, Stream output, Stream error, DWORD
     startup.hStdError = error == Stream::kPipe ? child_error.Get() : console.Get();
     const std::string path = VOMB_CALC_PATH;
     std::wstring command = L"\"" + std::wstring(path.begin(), path.end()) + L"\" " + arguments;
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr,
-                               nullptr, &startup, &calc.process))
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                               &startup, &calc.process))
         << "cannot start " << path << ": error " << GetLastError();
 }
 
@@ -184,7 +183,7 @@ TEST_F(ConsoleCodePage, TableOnTheConsoleIsLegibleAndTheCodePageComesBack) {
     const SHORT first = CursorRow();
     Calc calc;
     ASSERT_NO_FATAL_FAILURE(
-        StartCalc(L"pribil=1000000 np=24", Stream::kConsole, Stream::kConsole, 0, calc));
+        StartCalc(L"pribil=1000000 np=24", Stream::kConsole, Stream::kConsole, calc));
     calc.input.Reset(nullptr);
     ASSERT_EQ(WaitForEnd(calc), 0);
     EXPECT_EQ(GetConsoleOutputCP(), kOwnCodePage);
@@ -215,7 +214,7 @@ class BatchInConsole : public ConsoleCodePage, public testing::WithParamInterfac
 TEST_P(BatchInConsole, CodePageWhileRunningAndAfter) {
     const BatchCase& test = GetParam();
     Calc calc;
-    ASSERT_NO_FATAL_FAILURE(StartCalc(L"--batch", Stream::kPipe, test.error, 0, calc));
+    ASSERT_NO_FATAL_FAILURE(StartCalc(L"--batch", Stream::kPipe, test.error, calc));
 
     // The program reads its input in chunks of 64 KiB and answers a chunk at a time: more cases
     // than a chunk holds, with the input kept open, get answers out of a program still running.
