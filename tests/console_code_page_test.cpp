@@ -137,8 +137,10 @@ class ConsoleCodePage : public testing::Test {
         ASSERT_TRUE(console.Get() != INVALID_HANDLE_VALUE && GetConsoleMode(console.Get(), &mode))
             << "the test must run in a console (tests/wine_console_run.sh)";
         ASSERT_TRUE(SetConsoleOutputCP(kOwnCodePage));
-        // For good: the test's own share of a key may come after the program has ended.
-        static const bool ignoring = SetConsoleCtrlHandler(IgnoreKeyboardEnd, TRUE);
+        // For good: the test's own share of a key may come after the program has ended. Ctrl+C
+        // processing itself is switched on, since the program inherits whether it is.
+        static const bool ignoring =
+            SetConsoleCtrlHandler(nullptr, FALSE) && SetConsoleCtrlHandler(IgnoreKeyboardEnd, TRUE);
         ASSERT_TRUE(ignoring);
     }
 };
