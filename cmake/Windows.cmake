@@ -2,16 +2,20 @@
 # program's GUI subsystem, and the font the window is drawn for, carried inside the program.
 enable_language(RC)
 
-set(VOMB_VERSION_COMMAS "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},0,0")
-set(VOMB_VERSION_QUAD "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0")
+# Windows numbers a version in four parts; the fourth, a build number, is not used.
+set(VOMB_VERSION_COMMAS
+    "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+set(VOMB_VERSION_QUAD "${PROJECT_VERSION}.0")
 set(VOMB_RC_MANIFEST "${PROJECT_BINARY_DIR}/windows/vomb.manifest")
 configure_file(${PROJECT_SOURCE_DIR}/windows/vomb.manifest ${VOMB_RC_MANIFEST} @ONLY)
 
-# windows/version.rc.in made into NAME.rc for the program file NAME.exe and added to it.
-function(vomb_windows_resources target description icon)
+# windows/version.rc.in made into NAME.rc for the program file NAME.exe and added to it, with
+# the file's description in English and in Russian.
+function(vomb_windows_resources target description description_ru icon)
   set(VOMB_RC_NAME ${target})
   set(VOMB_RC_FILE ${target}.exe)
   set(VOMB_RC_DESCRIPTION "${description}")
+  set(VOMB_RC_DESCRIPTION_RU "${description_ru}")
   if(icon)
     set(VOMB_RC_ICON "1 ICON \"${icon}\"")
     set(VOMB_RC_ICON_LINE "icon,")
@@ -32,7 +36,7 @@ endfunction()
 # program here asks for that engine.
 set(VOMB_WINDOWS_QT_LINK_OPTIONS -Wl,--defsym,_ZN31QWindowsDirectWriteFontDatabaseC1Ev=abort)
 
-vomb_windows_resources(vomb-calc "vomb batch tax calculator" "")
+vomb_windows_resources(vomb-calc "vomb batch tax calculator" "Пакетный расчёт налогов vomb" "")
 # The programs ship without their symbol tables.
 target_link_options(vomb-calc PRIVATE $<$<CONFIG:Release>:-s>)
 
@@ -41,6 +45,7 @@ if(TARGET vomb)
   target_link_options(vomb PRIVATE $<$<CONFIG:Release>:-s>)
   target_link_options(vomb PRIVATE ${VOMB_WINDOWS_QT_LINK_OPTIONS})
   vomb_windows_resources(vomb "Taxes and contributions of an individual entrepreneur"
+                         "Налоги и взносы индивидуального предпринимателя"
                          "${PROJECT_SOURCE_DIR}/windows/vomb.ico")
   find_file(VOMB_FONT_FILE DejaVuSansCondensed.ttf
             PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)

@@ -4,6 +4,8 @@
 
 namespace vomb {
 
+// Called first in main. On Windows, a console the program writes to shows UTF-8 while it runs and
+// gets its own code page back when the program ends, by Ctrl+C and Ctrl+Break too.
 void PrepareStandardStreams();
 
 }  // namespace vomb
