@@ -188,7 +188,10 @@ void InstallArithmeticSettings() noexcept {
     const std::uint16_t word = x87::ControlWord();
     const auto wanted = static_cast<std::uint16_t>(
         (word & ~(x87::kPrecisionField | kRoundingField)) | x87::kPrecision64 | kExceptionMasks);
-    if (wanted != word) x87::SetControlWord(wanted);
+    if (wanted != word) {
+        x87::ClearExceptions();
+        x87::SetControlWord(wanted);
+    }
 }
 
 X87Extended Multiply(X87Extended a, X87Extended b) {

@@ -18,6 +18,12 @@ inline std::uint16_t ControlWord() noexcept {
     return word;
 }
 
+// Clears the exception flags without waiting: flags left pending under an exception that loaded
+// code has unmasked would otherwise trap at the next waiting instruction, fldcw included.
+inline void ClearExceptions() noexcept {
+    __asm__ volatile("fnclex");
+}
+
 inline void SetControlWord(std::uint16_t word) noexcept {
     __asm__ volatile("fldcw %0" : : "m"(word));
 }

@@ -149,6 +149,10 @@ TEST(WorkingFormat, SettingsRestoreFullPrecisionAndRoundingToNearest) {
 // would then end the process instead of failing the reading.
 TEST(WorkingFormat, SettingsMaskTheUnitsExceptions) {
     constexpr std::uint16_t kExceptionMasks = 0x003f;
+    // Flags left pending by earlier work (an overflow, an inexact result) under masks that are
+    // then taken away: the next waiting instruction would trap unless the flags are cleared first.
+    volatile long double huge = 0x1p16000L;
+    huge = huge * huge;
     x87::SetControlWord(static_cast<std::uint16_t>(x87::ControlWord() & ~kExceptionMasks));
     EXPECT_EQ(TryTextToAmount("1E499"), std::nullopt);
     EXPECT_EQ(TryTextToAmount("1" + std::string(5000, '0')), std::nullopt);
