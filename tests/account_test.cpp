@@ -38,9 +38,12 @@ std::string_view Name(ResultField field) {
 
 std::string_view StageName(Departure d) {
     switch (d) {
-        case Departure::kNone: return "none";
-        case Departure::kCount: return "count";
-        case Departure::kKopecks: return "kopecks";
+        case Departure::kNone:
+            return "none";
+        case Departure::kCount:
+            return "count";
+        case Departure::kKopecks:
+            return "kopecks";
     }
     return "?";
 }
@@ -92,8 +95,8 @@ std::vector<std::string> Fields(const Account& a) {
         }
     }
     for (std::size_t i = 0; i < a.steps.size(); ++i) {
-        add("steps[" + std::to_string(i) + "]",
-            std::to_string(static_cast<int>(a.steps[i].kind)) + "/" + std::to_string(a.steps[i].index));
+        add("steps[" + std::to_string(i) + "]", std::to_string(static_cast<int>(a.steps[i].kind)) +
+                                                    "/" + std::to_string(a.steps[i].index));
     }
     for (std::size_t i = 0; i < a.checks.size(); ++i) {
         const std::string p = "checks[" + std::to_string(i) + "].";
@@ -116,9 +119,10 @@ Account BothFormats(const InputTexts& texts, const std::string& what) {
     DecideWorkingFormat(false);
     const Account portable = MakeAccount(texts);
     DecideWorkingFormat(X87KeepsFullPrecision());
-    const Account active = MakeAccount(texts);
+    Account active = MakeAccount(texts);
     EXPECT_EQ(portable.format, "portable") << what;
-    EXPECT_EQ(Fields(active), Fields(portable)) << what << ": " << active.format << " against portable";
+    EXPECT_EQ(Fields(active), Fields(portable))
+        << what << ": " << active.format << " against portable";
     std::vector<std::string> active_lines = WriteAccountText(active).lines;
     std::vector<std::string> portable_lines = WriteAccountText(portable).lines;
     // Line 1 names the format.
@@ -133,53 +137,56 @@ Account BothFormats(const InputTexts& texts, const std::string& what) {
 // ---- The two roundings --------------------------------------------------------------------------
 
 struct RoundingCase {
-    const char* what;
-    InputTexts texts;
-    ResultField field;
-    const char* working;  // in the result's unit, written out exactly
-    const char* count;    // the count as AmountToText writes it
-    bool halfway_count;
-    bool halfway_kopecks;
-    const char* value;
-    const char* plain;
-    std::int64_t difference_kopecks;  // value − plain
-    Departure stage;
+    const char* what = "";
+    InputTexts texts{};
+    ResultField field = kNpr;
+    const char* working = "";  // in the result's unit, written out exactly
+    const char* count = "";    // the count as AmountToText writes it
+    const char* value = "";
+    const char* plain = "";
+    std::int64_t difference_kopecks = 0;  // value − plain
+    Departure stage = Departure::kNone;
+    bool halfway_count = false;
+    bool halfway_kopecks = false;
 };
 
-// The working values were worked out by hand: the operations of the formula rounded to a 64-bit
-// significand in turn, the result written in decimal.
-const RoundingCase kRoundingCases[] = {
-    {"2,7 % of 4,63: the count ends in 50, the even kopeck is below",
-     Texts({{kPribil, "4,63"}, {kNp, "2,7"}}), kNpr,
-     "0,125009999999999999997779553950749686919152736663818359375", "0,125", false, true, "0,12",
-     "0,13", -1, Departure::kKopecks},
-    {"the same below zero", Texts({{kPribil, "4,63"}, {kNp, "-2,7"}}), kNpr,
-     "-0,125009999999999999997779553950749686919152736663818359375", "-0,125", false, true,
-     "-0,12", "-0,13", 1, Departure::kKopecks},
-    {"13,5 % of 100,63: a tie at the count, then at the kopecks",
-     Texts({{kPribil, "100,63"}, {kNp, "13,5"}}), kNpr, "13,58505", "13,585", true, true, "13,58",
-     "13,59", -1, Departure::kKopecks},
-    {"0,01 % of 0,5: a tie at the count that goes to zero", Texts({{kPribil, "0,5"}, {kNp, "0,01"}}),
-     kNpr, "0,00005", "0", true, false, "0,00", "0,00", 0, Departure::kNone},
-    {"1 % of 1,495: the tie at the count goes up to a kopecks tie, which goes up again",
-     Texts({{kPribil, "1,495"}, {kNp, "1"}}), kNpr, "0,01495", "0,015", true, true, "0,02", "0,01",
-     1, Departure::kCount},
-    {"the local rate", Texts({{kPribil, "4,63"}, {kNp, "24"}, {kMb, "2,7"}}), kMbr,
-     "0,125009999999999999997779553950749686919152736663818359375", "0,125", false, true, "0,12",
-     "0,13", -1, Departure::kKopecks},
-    {"VAT of 1000,35 at 20 %: exactly 166,725", Texts({{kPribil, "1000,35"}, {kNds, "20"}}), kSnds,
-     "166,725", "166,725", false, true, "166,72", "166,73", -1, Departure::kKopecks},
-    {"an exact tie at the count that the binary quotient misses",
-     Texts({{kPribil, "20000"}, {kScpf, "1,01"}}), kInp,
-     "0,00505000000000000000034694469519536141888238489627838134765625", "0,0051", false, false,
-     "0,01", "0,01", 0, Departure::kNone},
-    {"thirds", Texts({{kEsv, "100"}, {kC1p, "1"}, {kC2p, "1"}, {kC3p, "1"}}), kC2r,
-     "33,3333333333333333342807236476801335811614990234375", "33,3333", false, false, "33,33",
-     "33,33", 0, Departure::kNone},
-};
+// The working values were worked out apart from the code, in exact fractions: the operations of
+// the formula rounded to a 64-bit significand in turn, the result written in decimal.
+std::vector<RoundingCase> RoundingCases() {
+    return {
+        {"2,7 % of 4,63: the count ends in 50, the even kopeck is below",
+         Texts({{kPribil, "4,63"}, {kNp, "2,7"}}), kNpr,
+         "0,125009999999999999997779553950749686919152736663818359375", "0,125", "0,12", "0,13", -1,
+         Departure::kKopecks, false, true},
+        {"the same below zero", Texts({{kPribil, "4,63"}, {kNp, "-2,7"}}), kNpr,
+         "-0,125009999999999999997779553950749686919152736663818359375", "-0,125", "-0,12", "-0,13",
+         1, Departure::kKopecks, false, true},
+        {"13,5 % of 100,63: a tie at the count, then at the kopecks",
+         Texts({{kPribil, "100,63"}, {kNp, "13,5"}}), kNpr, "13,58505", "13,585", "13,58", "13,59",
+         -1, Departure::kKopecks, true, true},
+        {"0,01 % of 0,5: a tie at the count that goes to zero",
+         Texts({{kPribil, "0,5"}, {kNp, "0,01"}}), kNpr, "0,00005", "0", "0,00", "0,00", 0,
+         Departure::kNone, true, false},
+        {"1 % of 1,495: the tie at the count goes up to a kopecks tie, which goes up again",
+         Texts({{kPribil, "1,495"}, {kNp, "1"}}), kNpr, "0,01495", "0,015", "0,02", "0,01", 1,
+         Departure::kCount, true, true},
+        {"the local rate", Texts({{kPribil, "4,63"}, {kNp, "24"}, {kMb, "2,7"}}), kMbr,
+         "0,125009999999999999997779553950749686919152736663818359375", "0,125", "0,12", "0,13", -1,
+         Departure::kKopecks, false, true},
+        {"VAT of 1000,35 at 20 %: exactly 166,725", Texts({{kPribil, "1000,35"}, {kNds, "20"}}),
+         kSnds, "166,725", "166,725", "166,72", "166,73", -1, Departure::kKopecks, false, true},
+        {"an exact tie at the count that the binary quotient misses",
+         Texts({{kPribil, "20000"}, {kScpf, "1,01"}}), kInp,
+         "0,00505000000000000000034694469519536141888238489627838134765625", "0,0051", "0,01",
+         "0,01", 0, Departure::kNone, false, false},
+        {"thirds", Texts({{kEsv, "100"}, {kC1p, "1"}, {kC2p, "1"}, {kC3p, "1"}}), kC2r,
+         "33,3333333333333333342807236476801335811614990234375", "33,3333", "33,33", "33,33", 0,
+         Departure::kNone, false, false},
+    };
+}
 
 TEST(Account, RoundsTwiceAndSaysWhereItDepartsFromOneRounding) {
-    for (const RoundingCase& c : kRoundingCases) {
+    for (const RoundingCase& c : RoundingCases()) {
         const Account account = BothFormats(c.texts, c.what);
         ASSERT_TRUE(account.Succeeded()) << c.what;
         const AccountResult* r = account.Result(c.field);
@@ -203,13 +210,18 @@ TEST(Account, RoundsTwiceAndSaysWhereItDepartsFromOneRounding) {
 // Only the six quotients round; a quotient whose divisor is not positive is 0 by rule and has
 // no rounding either.
 TEST(Account, OnlyComputedQuotientsHaveARoundingRecord) {
-    const Account typical = BothFormats(Texts({{kPribil, "1000000"}, {kNp, "24"}, {kMb, "2"},
-                                               {kNds, "20"}, {kEsv, "20000"}, {kC1p, "28"},
-                                               {kC2p, "4"}, {kC3p, "3,6"}}),
+    const Account typical = BothFormats(Texts({{kPribil, "1000000"},
+                                               {kNp, "24"},
+                                               {kMb, "2"},
+                                               {kNds, "20"},
+                                               {kEsv, "20000"},
+                                               {kC1p, "28"},
+                                               {kC2p, "4"},
+                                               {kC3p, "3,6"}}),
                                         "typical");
-    const Account by_rule = BothFormats(Texts({{kPribil, "-5"}, {kEsv, "100"}, {kC1p, "1"},
-                                               {kC2p, "-1"}}),
-                                        "profit and weights not positive");
+    const Account by_rule =
+        BothFormats(Texts({{kPribil, "-5"}, {kEsv, "100"}, {kC1p, "1"}, {kC2p, "-1"}}),
+                    "profit and weights not positive");
     ASSERT_TRUE(typical.Succeeded());
     ASSERT_TRUE(by_rule.Succeeded());
     for (std::size_t f = 0; f < kResultCount; ++f) {
@@ -264,15 +276,17 @@ std::vector<Example> LoadExamples() {
 }
 
 // The step at which each failing example stops.
-const std::map<std::string, std::string> kFailedSteps = {
-    {"profit tax out of range", "npr"},
-    {"profit tax out of range before a bad mb", "npr"},
-    {"VAT of -100 % divides by zero", "snds"},
-    {"VAT of -100 % on zero profit", "snds"},
-    {"VAT of -100 % with nothing left after profit tax", "snds"},
-    {"a text that is no amount", "vicheti"},
-    {"the first bad text is named", "pribil"},
-};
+std::map<std::string, std::string> FailedSteps() {
+    return {
+        {"profit tax out of range", "npr"},
+        {"profit tax out of range before a bad mb", "npr"},
+        {"VAT of -100 % divides by zero", "snds"},
+        {"VAT of -100 % on zero profit", "snds"},
+        {"VAT of -100 % with nothing left after profit tax", "snds"},
+        {"a text that is no amount", "vicheti"},
+        {"the first bad text is named", "pribil"},
+    };
+}
 
 Wide ValueOf(const Account& a, ResultField field) {
     return a.Result(field)->value.count();
@@ -284,12 +298,13 @@ TEST(Account, GivesTheExamplesResultsAndKeepsTheIdentities) {
     for (const Example& e : examples) {
         const InputTexts texts = e.Texts();
         const Account account = BothFormats(texts, e.name);
+        const std::map<std::string, std::string> failed_steps = FailedSteps();
         if (e.expected.at(0) == "error") {
             ASSERT_FALSE(account.Succeeded()) << e.name;
             EXPECT_EQ(*account.error, e.expected.at(1)) << e.name;
-            ASSERT_TRUE(kFailedSteps.contains(e.name)) << e.name << " fails at step "
-                                                       << *account.failed_step;
-            EXPECT_EQ(*account.failed_step, kFailedSteps.at(e.name)) << e.name;
+            ASSERT_TRUE(failed_steps.contains(e.name))
+                << e.name << " fails at step " << *account.failed_step;
+            EXPECT_EQ(*account.failed_step, failed_steps.at(e.name)) << e.name;
             EXPECT_TRUE(account.checks.empty()) << e.name;
             continue;
         }
@@ -305,12 +320,14 @@ TEST(Account, GivesTheExamplesResultsAndKeepsTheIdentities) {
         const Wide pribil = account.Figure("pribil")->value.count();
         EXPECT_EQ(ValueOf(account, kNpr) + ValueOf(account, kSnds) + ValueOf(account, kNb), pribil)
             << e.name;
-        EXPECT_EQ(ValueOf(account, kMbr) + ValueOf(account, kBmor), ValueOf(account, kNpr)) << e.name;
+        EXPECT_EQ(ValueOf(account, kMbr) + ValueOf(account, kBmor), ValueOf(account, kNpr))
+            << e.name;
         EXPECT_EQ(ValueOf(account, kC1r) + ValueOf(account, kC2r) + ValueOf(account, kC3r),
                   Wide{account.Figure("esv")->value.count()})
             << e.name;
         ASSERT_EQ(account.checks.size(), 3u) << e.name;
-        for (const AccountCheck& check : account.checks) EXPECT_TRUE(check.holds) << e.name << " " << check.identity;
+        for (const AccountCheck& check : account.checks)
+            EXPECT_TRUE(check.holds) << e.name << " " << check.identity;
         EXPECT_EQ(account.checks[0].identity, "npr + snds + nb = pribil");
         EXPECT_EQ(account.checks[1].identity, "mbr + bmor = npr");
         EXPECT_EQ(account.checks[2].identity, "c1r + c2r + c3r = esv");
@@ -320,29 +337,32 @@ TEST(Account, GivesTheExamplesResultsAndKeepsTheIdentities) {
 // ---- Failures and the text ---------------------------------------------------------------------
 
 struct FailureCase {
-    const char* what;
-    InputTexts texts;
-    const char* step;
-    const char* message;  // as the text's last line but one shows it
-    std::size_t results_reached;
+    const char* what = "";
+    InputTexts texts{};
+    const char* step = "";
+    const char* message = "";  // as the text's last line but one shows it
+    std::size_t results_reached = 0;
 };
 
-const FailureCase kFailures[] = {
-    {"nds -100 % of a profit of 100", Texts({{kPribil, "100"}, {kNds, "-100"}}), "snds",
-     "Floating point division by zero.", 4},
-    {"nds -100 % of no profit", Texts({{kPribil, "0"}, {kNds, "-100"}}), "snds",
-     "Invalid floating point operation.", 4},
-    {"a profit tax of 200 % beyond the range",
-     Texts({{kPribil, "500000000000000"}, {kNp, "200"}}), "npr",
-     "Invalid floating point operation.", 0},
-    {"a text in vicheti that is no amount", Texts({{kVicheti, "12;5"}}), "vicheti",
-     "'12;5' is not a valid floating point value.", 0},
-    {"bad texts in pribil and np: the first is named", Texts({{kPribil, "1.5"}, {kNp, "x"}}),
-     "pribil", "'1.5' is not a valid floating point value.", 0},
-};
+std::vector<FailureCase> Failures() {
+    return {
+        {"nds -100 % of a profit of 100", Texts({{kPribil, "100"}, {kNds, "-100"}}), "snds",
+         "Floating point division by zero.", 4},
+        {"nds -100 % of no profit", Texts({{kPribil, "0"}, {kNds, "-100"}}), "snds",
+         "Invalid floating point operation.", 4},
+        {"a profit tax of 200 % beyond the range",
+         Texts({{kPribil, "500000000000000"}, {kNp, "200"}}), "npr",
+         "Invalid floating point operation.", 0},
+        {"a text in vicheti that is no amount", Texts({{kVicheti, "12;5"}}), "vicheti",
+         "'12;5' is not a valid floating point value.", 0},
+        {"bad texts in pribil and np: the first is named", Texts({{kPribil, "1.5"}, {kNp, "x"}}),
+         "pribil", "'1.5' is not a valid floating point value.", 0},
+    };
+}
 
 TEST(Account, EndsAtTheFailingStepWithTheMessage) {
-    for (const FailureCase& c : kFailures) {
+    const std::vector<FailureCase> failures = Failures();
+    for (const FailureCase& c : failures) {
         const Account account = BothFormats(c.texts, c.what);
         ASSERT_FALSE(account.Succeeded()) << c.what;
         EXPECT_EQ(*account.failed_step, c.step) << c.what;
@@ -363,12 +383,12 @@ TEST(Account, EndsAtTheFailingStepWithTheMessage) {
         }
     }
     // A failing step with operands shows them.
-    const Account vat = MakeAccount(kFailures[0].texts);
+    const Account vat = MakeAccount(failures[0].texts);
     EXPECT_EQ(vat.failed_figures, "100,00 × -100,00 ÷ (-100,00 + 100)");
 }
 
 TEST(Account, TextPointsAtEachResultsHeading) {
-    for (const RoundingCase& c : kRoundingCases) {
+    for (const RoundingCase& c : RoundingCases()) {
         const Account account = MakeAccount(c.texts);
         const AccountText text = WriteAccountText(account);
         for (std::size_t f = 0; f < kResultCount; ++f) {
@@ -376,9 +396,10 @@ TEST(Account, TextPointsAtEachResultsHeading) {
             ASSERT_TRUE(text.result_lines[f].has_value()) << c.what << " " << field.name;
             const std::size_t line = *text.result_lines[f];
             ASSERT_LT(line, text.lines.size());
-            EXPECT_EQ(text.lines[line], std::string(field.caption) + " (" + std::string(field.name) +
-                                            "), " + std::string(field.unit) + ": " +
-                                            AmountToDisplayText(account.Result(static_cast<ResultField>(f))->value))
+            EXPECT_EQ(text.lines[line],
+                      std::string(field.caption) + " (" + std::string(field.name) + "), " +
+                          std::string(field.unit) + ": " +
+                          AmountToDisplayText(account.Result(static_cast<ResultField>(f))->value))
                 << c.what;
         }
         // The case's own result shows its working value and both roundings.
@@ -387,12 +408,15 @@ TEST(Account, TextPointsAtEachResultsHeading) {
         for (std::size_t i = at; i < text.lines.size() && !text.lines[i].empty(); ++i)
             block += text.lines[i] + "\n";
         EXPECT_NE(block.find(std::string("точно: ") + c.working + " "), std::string::npos)
-            << c.what << "\n" << block;
+            << c.what << "\n"
+            << block;
         EXPECT_NE(block.find(std::string("2-е округление, до 0,01 (к чётному): ") + c.value),
                   std::string::npos)
-            << c.what << "\n" << block;
+            << c.what << "\n"
+            << block;
         EXPECT_EQ(block.find("отличается") != std::string::npos, c.difference_kopecks != 0)
-            << c.what << "\n" << block;
+            << c.what << "\n"
+            << block;
     }
 }
 

@@ -876,8 +876,11 @@ bool HalfwayBetweenCounts(const Ext& value) {
 std::int64_t PlainKopecks(Wide numerator, Wide denominator) {
     __extension__ using Unsigned = unsigned __int128;
     const bool negative = (numerator < 0) != (denominator < 0);
-    const Unsigned a = numerator < 0 ? -static_cast<Unsigned>(numerator) : static_cast<Unsigned>(numerator);
-    const Unsigned d = (denominator < 0 ? -static_cast<Unsigned>(denominator) : static_cast<Unsigned>(denominator)) * 100;
+    const Unsigned a =
+        numerator < 0 ? -static_cast<Unsigned>(numerator) : static_cast<Unsigned>(numerator);
+    const Unsigned d = (denominator < 0 ? -static_cast<Unsigned>(denominator)
+                                        : static_cast<Unsigned>(denominator)) *
+                       100;
     // ⌊(a + d/2) / d⌋ without halving an odd d: ⌊(2a + d) / 2d⌋.
     const auto kopecks = static_cast<Wide>((2 * a + d) / (2 * d));
     return static_cast<std::int64_t>((negative ? -kopecks : kopecks) * 100);
@@ -888,13 +891,20 @@ std::int64_t ModelPlain(const oracle::Calculation& model, std::size_t result) {
     const auto& in = model.inputs;
     const auto& r = model.results;
     switch (result) {
-        case kNpr: return PlainKopecks(Wide{in[kNp]} * in[kPribil], 1000000);
-        case kMbr: return PlainKopecks(Wide{in[kMb]} * in[kPribil], 1000000);
-        case kSnds: return PlainKopecks((Wide{in[kPribil]} - r[kNpr]) * in[kNds], Wide{in[kNds]} + 1000000);
-        case kInp: return PlainKopecks(Wide{r[kInr]} * 1000000, in[kPribil]);
-        case kC1r: return PlainKopecks(Wide{in[kEsv]} * in[kC1p], Wide{in[kC1p]} + in[kC2p] + in[kC3p]);
-        case kC2r: return PlainKopecks(Wide{in[kEsv]} * in[kC2p], Wide{in[kC1p]} + in[kC2p] + in[kC3p]);
-        default: return 0;
+        case kNpr:
+            return PlainKopecks(Wide{in[kNp]} * in[kPribil], 1000000);
+        case kMbr:
+            return PlainKopecks(Wide{in[kMb]} * in[kPribil], 1000000);
+        case kSnds:
+            return PlainKopecks((Wide{in[kPribil]} - r[kNpr]) * in[kNds], Wide{in[kNds]} + 1000000);
+        case kInp:
+            return PlainKopecks(Wide{r[kInr]} * 1000000, in[kPribil]);
+        case kC1r:
+            return PlainKopecks(Wide{in[kEsv]} * in[kC1p], Wide{in[kC1p]} + in[kC2p] + in[kC3p]);
+        case kC2r:
+            return PlainKopecks(Wide{in[kEsv]} * in[kC2p], Wide{in[kC1p]} + in[kC2p] + in[kC3p]);
+        default:
+            return 0;
     }
 }
 
@@ -939,7 +949,8 @@ void CompareAccounts(std::uint64_t salt) {
             const DoubleRounding& d = *r.rounding;
             const std::optional<std::int64_t> count = oracle::StoreCount(*working);
             const std::string exact = ExactUnitText(*working);
-            if (d.working != exact) problems << name << " working " << d.working << ", the model " << exact << "; ";
+            if (d.working != exact)
+                problems << name << " working " << d.working << ", the model " << exact << "; ";
             if (!count || d.count.count() != *count) {
                 problems << name << " count " << d.count.count() << ", the model "
                          << (count ? std::to_string(*count) : "none") << "; ";
@@ -950,7 +961,8 @@ void CompareAccounts(std::uint64_t salt) {
             if (d.halfway_kopecks != (std::abs(*count % 100) == 50))
                 problems << name << " halfway_kopecks " << d.halfway_kopecks << "; ";
             if (r.value.count() != oracle::RoundToHundredths(*count))
-                problems << name << " value " << r.value.count() << " from count " << *count << "; ";
+                problems << name << " value " << r.value.count() << " from count " << *count
+                         << "; ";
             halfway_counts += d.halfway_count;
             if (!model_succeeded) continue;  // the operands of the single rounding may be missing
             const std::int64_t plain = ModelPlain(model, r.field);
@@ -958,7 +970,8 @@ void CompareAccounts(std::uint64_t salt) {
                 problems << name << " plain " << d.plain.count() << ", the model " << plain << "; ";
             const std::int64_t difference = (r.value.count() - plain) / 100;
             Departure stage = Departure::kNone;
-            if (difference != 0) stage = PlainKopecks(*count, 1) != plain ? Departure::kCount : Departure::kKopecks;
+            if (difference != 0)
+                stage = PlainKopecks(*count, 1) != plain ? Departure::kCount : Departure::kKopecks;
             if (r.departure_kopecks != difference || r.departure != stage) {
                 problems << name << " departs by " << r.departure_kopecks << " at stage "
                          << static_cast<int>(r.departure) << ", the model by " << difference
@@ -974,19 +987,22 @@ void CompareAccounts(std::uint64_t salt) {
                                     Wide{v[kC1r]} + v[kC2r] + v[kC3r] == model.inputs[kEsv];
             bool held = account.checks.size() == 3;
             for (const AccountCheck& check : account.checks) held = held && check.holds;
-            if (!identities || !held) problems << "identities " << identities << ", checks " << held << "; ";
+            if (!identities || !held)
+                problems << "identities " << identities << ", checks " << held << "; ";
         }
         if (problems.str().empty()) continue;
         std::ostringstream report;
         report << "MakeAccount({";
-        for (std::size_t f = 0; f < kInputCount; ++f) report << (f ? ", " : "") << PasteText(inputs[f]);
+        for (std::size_t f = 0; f < kInputCount; ++f)
+            report << (f ? ", " : "") << PasteText(inputs[f]);
         report << "}) in " << account.format << ": " << problems.str();
         mismatches.Add(report.str());
     }
-    std::printf("account: %lld cases calculated, %lld results departing from one rounding, "
-                "%lld working values halfway between two counts\n",
-                static_cast<long long>(succeeded), static_cast<long long>(departures),
-                static_cast<long long>(halfway_counts));
+    std::printf(
+        "account: %lld cases calculated, %lld results departing from one rounding, "
+        "%lld working values halfway between two counts\n",
+        static_cast<long long>(succeeded), static_cast<long long>(departures),
+        static_cast<long long>(halfway_counts));
     EXPECT_GT(succeeded, AccountCases() / 10);
     EXPECT_GT(departures, 0);
     EXPECT_GT(halfway_counts, 0);
