@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "calc/account.h"
 #include "calc/amount.h"
 #include "calc/portable_extended.h"
 #include "calc/taxes.h"
@@ -39,6 +40,30 @@ void BM_TypicalRunTextsToTexts(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TypicalRunTextsToTexts);
+
+// What an account costs beside the calculation it explains: the plain calculation, the same run
+// with the recorder (MakeAccount), and the account written as text, on the typical run.
+void BM_TypicalRunCalculateTaxes(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(CalculateTaxes(kTypicalRun));
+}
+BENCHMARK(BM_TypicalRunCalculateTaxes);
+
+void BM_TypicalRunMakeAccount(benchmark::State& state) {
+    for (auto _ : state) {
+        const Account account = MakeAccount(kTypicalRun);
+        benchmark::DoNotOptimize(account.results.data());
+    }
+}
+BENCHMARK(BM_TypicalRunMakeAccount);
+
+void BM_TypicalRunWriteAccountText(benchmark::State& state) {
+    const Account account = MakeAccount(kTypicalRun);
+    for (auto _ : state) {
+        const AccountText text = WriteAccountText(account);
+        benchmark::DoNotOptimize(text.lines.data());
+    }
+}
+BENCHMARK(BM_TypicalRunWriteAccountText);
 
 // The operations of the working format on both implementations, where both exist: a chain as the
 // tax steps form it (product of two counts, quotient by a count, store), in long double on the

@@ -154,11 +154,15 @@ std::int64_t RoundToHundredths(std::int64_t count) {
     return q * 100;
 }
 
+Fault PercentWorking(std::int64_t rate, std::int64_t amount, Ext& out) {
+    if (const Fault f = MulFault(Ext(rate), Ext(amount), out); f != Fault::kNone) return f;
+    if (const Fault f = DivFault(Ext(out), Ext(100), out); f != Fault::kNone) return f;
+    return DivFault(Ext(out), Ext(10000), out);
+}
+
 Fault PercentOf(std::int64_t rate, std::int64_t amount, std::int64_t& out) {
     Ext v;
-    if (const Fault f = MulFault(Ext(rate), Ext(amount), v); f != Fault::kNone) return f;
-    if (const Fault f = DivFault(Ext(v), Ext(100), v); f != Fault::kNone) return f;
-    if (const Fault f = DivFault(Ext(v), Ext(10000), v); f != Fault::kNone) return f;
+    if (const Fault f = PercentWorking(rate, amount, v); f != Fault::kNone) return f;
     const auto stored = StoreCount(v);
     if (!stored) return Fault::kInvalidOp;
     out = *stored;
@@ -244,6 +248,7 @@ Calculation Calculate(const std::array<std::string_view, 11>& texts) {
             return false;
         }
         in[field] = *count;
+        c.inputs[field] = *count;
         return true;
     };
     const auto fail = [&](Fault f) {
@@ -256,13 +261,24 @@ Calculation Calculate(const std::array<std::string_view, 11>& texts) {
     for (const std::size_t field : {pribil, nds, vicheti, scpf, ncpf, esv, c1p, c2p, c3p}) {
         if (!read(field)) return c;
     }
-    std::int64_t percent = 0;
+    // Result numbers in the output order of the rules.
+    enum { r_npr, r_mbr, r_bmor, r_bmop, r_snds, r_nb, r_ndsr, r_inr, r_inp, r_c1r, r_c2r };
+    // Keeps a quotient's working value and stores it; no value when the store fails.
+    const auto store = [&](std::size_t result, const Ext& working) {
+        c.working[result] = working;
+        return StoreCount(working);
+    };
+    Ext q;
     if (!read(np)) return c;
-    if (const Fault f = PercentOf(in[np], in[pribil], percent); f != Fault::kNone) return fail(f);
-    const std::int64_t npr = RoundToHundredths(percent);
+    if (const Fault f = PercentWorking(in[np], in[pribil], q); f != Fault::kNone) return fail(f);
+    auto stored = store(r_npr, q);
+    if (!stored) return fail(Fault::kInvalidOp);
+    const std::int64_t npr = RoundToHundredths(*stored);
     if (!read(mb)) return c;
-    if (const Fault f = PercentOf(in[mb], in[pribil], percent); f != Fault::kNone) return fail(f);
-    const std::int64_t mbr = RoundToHundredths(percent);
+    if (const Fault f = PercentWorking(in[mb], in[pribil], q); f != Fault::kNone) return fail(f);
+    stored = store(r_mbr, q);
+    if (!stored) return fail(Fault::kInvalidOp);
+    const std::int64_t mbr = RoundToHundredths(*stored);
 
     const Wide bmor = Wide{npr} - mbr;
     if (!InRange(bmor)) return fail(Fault::kInvalidOp);
@@ -271,13 +287,12 @@ Calculation Calculate(const std::array<std::string_view, 11>& texts) {
     const Wide x = Wide{in[pribil]} - npr;
     if (!InRange(x)) return fail(Fault::kInvalidOp);
 
-    Ext q;
     if (const Fault f = MulFault(Ext(static_cast<std::int64_t>(x)), Ext(in[nds]), q);
         f != Fault::kNone)
         return fail(f);
     const Ext divisor = Add(Ext(in[nds]), Ext(1000000));
     if (const Fault f = DivFault(Ext(q), divisor, q); f != Fault::kNone) return fail(f);
-    auto stored = StoreCount(q);
+    stored = store(r_snds, q);
     if (!stored) return fail(Fault::kInvalidOp);
     const std::int64_t snds = RoundToHundredths(*stored);
 
@@ -295,7 +310,7 @@ Calculation Calculate(const std::array<std::string_view, 11>& texts) {
             return fail(f);
         if (const Fault f = DivFault(Ext(q), Ext(in[pribil]), q); f != Fault::kNone) return fail(f);
         if (const Fault f = MulFault(Ext(q), Ext(10000), q); f != Fault::kNone) return fail(f);
-        stored = StoreCount(q);
+        stored = store(r_inp, q);
         if (!stored) return fail(Fault::kInvalidOp);
         inp = RoundToHundredths(*stored);
     }
@@ -311,7 +326,7 @@ Calculation Calculate(const std::array<std::string_view, 11>& texts) {
         if (const Fault f = DivFault(Ext(q), Ext(static_cast<std::int64_t>(s)), q);
             f != Fault::kNone)
             return fail(f);
-        stored = StoreCount(q);
+        stored = store(p == 0 ? r_c1r : r_c2r, q);
         if (!stored) return fail(Fault::kInvalidOp);
         parts[p] = RoundToHundredths(*stored);
     }

@@ -71,6 +71,9 @@ std::optional<std::int64_t> StoreCount(const Ext& value);
 // The count rounded to a multiple of 100, ties to the even hundredth.
 std::int64_t RoundToHundredths(std::int64_t count);
 
+// rate × amount ÷ 100 ÷ 10000 before it is stored: the working value.
+Fault PercentWorking(std::int64_t rate, std::int64_t amount, Ext& out);
+
 // rate × amount ÷ 100 ÷ 10000, stored.
 Fault PercentOf(std::int64_t rate, std::int64_t amount, std::int64_t& out);
 
@@ -84,6 +87,10 @@ struct Calculation {
     Fault fault = Fault::kNone;
     std::string bad_text;  // for kConvert: the text that failed
     std::array<std::int64_t, 12> results{};
+    // The inputs read before any fault, and the working value of each quotient computed (npr mbr
+    // snds inp c1r c2r), before it is stored: also when its store fails.
+    std::array<std::int64_t, 11> inputs{};
+    std::array<std::optional<Ext>, 12> working;
 };
 Calculation Calculate(const std::array<std::string_view, 11>& texts);
 

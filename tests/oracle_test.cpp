@@ -16,8 +16,10 @@
 #include <sstream>
 #include <string>
 
+#include "calc/account.h"
 #include "calc/amount.h"
 #include "calc/errors.h"
+#include "calc/fields.h"
 #include "calc/taxes.h"
 #include "calc/working_format.h"
 #include "extended_test_support.h"
@@ -823,6 +825,196 @@ TEST_F(Oracle, WholeCalculation) {
 TEST_F(Oracle, WholeCalculationWithTheX87CheckFailed) {
     DecideWorkingFormat(false);
     CompareWholeCalculation(13);
+    DecideWorkingFormat(X87KeepsFullPrecision());
+}
+
+// ---- The account of the whole calculation ------------------------------------------------------
+
+std::int64_t AccountCases() {
+    return static_cast<std::int64_t>(EnvironmentNumber("VOMB_ORACLE_ACCOUNT_CASES", 100000));
+}
+
+// A model's working value in counts, written exactly in units (÷10^4) with the decimal comma:
+// value = m × 2^e, and for e < 0 that is m × 5^-e ÷ 10^-e.
+std::string ExactUnitText(const Ext& value) {
+    mpz_t m;
+    mpz_t power;
+    mpz_init(m);
+    mpz_init(power);
+    const mpfr_exp_t e = mpfr_get_z_2exp(m, value.get());
+    const bool negative = mpz_sgn(m) < 0;
+    mpz_abs(m, m);
+    std::size_t scale = 4;
+    if (e >= 0) {
+        mpz_mul_2exp(m, m, static_cast<mp_bitcnt_t>(e));
+    } else {
+        mpz_ui_pow_ui(power, 5, static_cast<unsigned long>(-e));
+        mpz_mul(m, m, power);
+        scale += static_cast<std::size_t>(-e);
+    }
+    std::string digits(mpz_sizeinbase(m, 10) + 2, '\0');
+    mpz_get_str(digits.data(), 10, m);
+    digits.resize(digits.find('\0'));
+    const bool zero = mpz_sgn(m) == 0;
+    mpz_clear(power);
+    mpz_clear(m);
+    if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
+    std::string whole = digits.substr(0, digits.size() - scale);
+    std::string fraction = digits.substr(digits.size() - scale);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    return (negative && !zero ? "-" : "") + whole + (fraction.empty() ? "" : "," + fraction);
+}
+
+// The value lies exactly halfway between two whole counts: twice it is whole, it is not.
+bool HalfwayBetweenCounts(const Ext& value) {
+    Ext twice;
+    mpfr_mul_2ui(twice.get(), value.get(), 1, MPFR_RNDN);
+    return mpfr_integer_p(twice.get()) != 0 && mpfr_integer_p(value.get()) == 0;
+}
+
+// numerator ÷ denominator counts rounded once to whole kopecks, half away from zero, as a count.
+std::int64_t PlainKopecks(Wide numerator, Wide denominator) {
+    __extension__ using Unsigned = unsigned __int128;
+    const bool negative = (numerator < 0) != (denominator < 0);
+    const Unsigned a =
+        numerator < 0 ? -static_cast<Unsigned>(numerator) : static_cast<Unsigned>(numerator);
+    const Unsigned d = (denominator < 0 ? -static_cast<Unsigned>(denominator)
+                                        : static_cast<Unsigned>(denominator)) *
+                       100;
+    // ⌊(a + d/2) / d⌋ without halving an odd d: ⌊(2a + d) / 2d⌋.
+    const auto kopecks = static_cast<Wide>((2 * a + d) / (2 * d));
+    return static_cast<std::int64_t>((negative ? -kopecks : kopecks) * 100);
+}
+
+// The exact value of a quotient's formula on the model's figures, rounded once to kopecks.
+std::int64_t ModelPlain(const oracle::Calculation& model, std::size_t result) {
+    const auto& in = model.inputs;
+    const auto& r = model.results;
+    switch (result) {
+        case kNpr:
+            return PlainKopecks(Wide{in[kNp]} * in[kPribil], 1000000);
+        case kMbr:
+            return PlainKopecks(Wide{in[kMb]} * in[kPribil], 1000000);
+        case kSnds:
+            return PlainKopecks((Wide{in[kPribil]} - r[kNpr]) * in[kNds], Wide{in[kNds]} + 1000000);
+        case kInp:
+            return PlainKopecks(Wide{r[kInr]} * 1000000, in[kPribil]);
+        case kC1r:
+            return PlainKopecks(Wide{in[kEsv]} * in[kC1p], Wide{in[kC1p]} + in[kC2p] + in[kC3p]);
+        case kC2r:
+            return PlainKopecks(Wide{in[kEsv]} * in[kC2p], Wide{in[kC1p]} + in[kC2p] + in[kC3p]);
+        default:
+            return 0;
+    }
+}
+
+// The account of random cases against the model: each quotient's working value written out,
+// its two roundings, both halfway flags, the single rounding and where it departs, and the
+// identities.
+void CompareAccounts(std::uint64_t salt) {
+    Draw draw(salt);
+    Mismatches mismatches(Seed());
+    std::int64_t succeeded = 0;
+    std::int64_t departures = 0;
+    std::int64_t halfway_counts = 0;
+    for (std::int64_t i = 0; i < AccountCases(); ++i) {
+        std::array<std::string, kInputCount> inputs;
+        for (std::size_t f = 0; f < kInputCount; ++f) inputs[f] = DrawInput(draw, f);
+        InputTexts texts;
+        std::array<std::string_view, kInputCount> model_texts;
+        for (std::size_t f = 0; f < kInputCount; ++f) texts[f] = model_texts[f] = inputs[f];
+        const oracle::Calculation model = oracle::Calculate(model_texts);
+        const Account account = MakeAccount(texts);
+
+        std::ostringstream problems;
+        const bool model_succeeded = model.fault == Fault::kNone;
+        if (account.Succeeded() != model_succeeded) {
+            problems << (account.Succeeded() ? "succeeded" : "failed at " + *account.failed_step)
+                     << ", the model " << oracle::FaultName(model.fault) << "; ";
+        }
+        for (const AccountResult& r : account.results) {
+            const std::string name(kResultFields[r.field].name);
+            const std::optional<Ext>& working = model.working[r.field];
+            if (model_succeeded && r.value.count() != model.results[r.field])
+                problems << name << " " << oracle::CountText(r.value.count()) << ", the model "
+                         << oracle::CountText(model.results[r.field]) << "; ";
+            // A quotient whose store fails has a working value in the model and ends the account.
+            if (model_succeeded && r.rounding.has_value() != working.has_value())
+                problems << name << (r.rounding ? " has" : " lacks") << " a rounding record; ";
+            if (!r.rounding) continue;
+            if (!working) {
+                problems << name << " has a rounding record the model lacks; ";
+                continue;
+            }
+            const DoubleRounding& d = *r.rounding;
+            const std::optional<std::int64_t> count = oracle::StoreCount(*working);
+            const std::string exact = ExactUnitText(*working);
+            if (d.working != exact)
+                problems << name << " working " << d.working << ", the model " << exact << "; ";
+            if (!count || d.count.count() != *count) {
+                problems << name << " count " << d.count.count() << ", the model "
+                         << (count ? std::to_string(*count) : "none") << "; ";
+                continue;
+            }
+            if (d.halfway_count != HalfwayBetweenCounts(*working))
+                problems << name << " halfway_count " << d.halfway_count << "; ";
+            if (d.halfway_kopecks != (std::abs(*count % 100) == 50))
+                problems << name << " halfway_kopecks " << d.halfway_kopecks << "; ";
+            if (r.value.count() != oracle::RoundToHundredths(*count))
+                problems << name << " value " << r.value.count() << " from count " << *count
+                         << "; ";
+            halfway_counts += d.halfway_count;
+            if (!model_succeeded) continue;  // the operands of the single rounding may be missing
+            const std::int64_t plain = ModelPlain(model, r.field);
+            if (d.plain.count() != plain)
+                problems << name << " plain " << d.plain.count() << ", the model " << plain << "; ";
+            const std::int64_t difference = (r.value.count() - plain) / 100;
+            Departure stage = Departure::kNone;
+            if (difference != 0)
+                stage = PlainKopecks(*count, 1) != plain ? Departure::kCount : Departure::kKopecks;
+            if (r.departure_kopecks != difference || r.departure != stage) {
+                problems << name << " departs by " << r.departure_kopecks << " at stage "
+                         << static_cast<int>(r.departure) << ", the model by " << difference
+                         << " at stage " << static_cast<int>(stage) << "; ";
+            }
+            departures += difference != 0;
+        }
+        if (account.Succeeded() && model_succeeded) {
+            ++succeeded;
+            const auto& v = model.results;
+            const bool identities = Wide{v[kNpr]} + v[kSnds] + v[kNb] == model.inputs[kPribil] &&
+                                    Wide{v[kMbr]} + v[kBmor] == v[kNpr] &&
+                                    Wide{v[kC1r]} + v[kC2r] + v[kC3r] == model.inputs[kEsv];
+            bool held = account.checks.size() == 3;
+            for (const AccountCheck& check : account.checks) held = held && check.holds;
+            if (!identities || !held)
+                problems << "identities " << identities << ", checks " << held << "; ";
+        }
+        if (problems.str().empty()) continue;
+        std::ostringstream report;
+        report << "MakeAccount({";
+        for (std::size_t f = 0; f < kInputCount; ++f)
+            report << (f ? ", " : "") << PasteText(inputs[f]);
+        report << "}) in " << account.format << ": " << problems.str();
+        mismatches.Add(report.str());
+    }
+    std::printf(
+        "account: %lld cases calculated, %lld results departing from one rounding, "
+        "%lld working values halfway between two counts\n",
+        static_cast<long long>(succeeded), static_cast<long long>(departures),
+        static_cast<long long>(halfway_counts));
+    EXPECT_GT(succeeded, AccountCases() / 10);
+    EXPECT_GT(departures, 0);
+    EXPECT_GT(halfway_counts, 0);
+}
+
+TEST_F(Oracle, Account) {
+    CompareAccounts(14);
+}
+
+TEST_F(Oracle, AccountWithTheX87CheckFailed) {
+    DecideWorkingFormat(false);
+    CompareAccounts(15);
     DecideWorkingFormat(X87KeepsFullPrecision());
 }
 
