@@ -143,9 +143,9 @@ say "Where Am I at the totals repeats them" KP_Enter -- "$all_results"
 # The error report: a pasted text that is no amount, then Enter.
 say "back to the profit field" shift+Tab shift+Tab -- "Прибыль, р. text." "240000,00 selected."
 
-# The account of the results: Orca names its window when it opens; Esc closes it. (Orca 43 does
-# not yet read the account's first line here.)
-say "Shift+F1: the account window" shift+F1 -- "Как получено."
+# The account of the results: Orca names its window when it opens and reads the account's first
+# line; Esc closes it.
+say "Shift+F1: the account window" shift+F1 -- "Как получено." "Как получены результаты."
 say "Esc: back in the field" Escape -- "Прибыль, р. text."
 printf 'abc' | xclip -i -selection clipboard
 say "the error report" ctrl+v Return -- "'abc,00' is not a valid floating point value."
