@@ -53,7 +53,7 @@ test-sanitized: setup
 # clang-tidy with the checks of .clang-tidy over the project's own sources, the program entry
 # included; any finding fails.
 lint: build
-	run-clang-tidy -quiet -p $(BUILD_DIR) -j $(JOBS) '^$(CURDIR)/((calc|storage|tools|ui|fuzz)/[^/]+|vomb)\.cpp$$' \
+	run-clang-tidy -quiet -p $(BUILD_DIR) -j $(JOBS) '^$(CURDIR)/((calc|storage|tools|ui|run|fuzz)/[^/]+|vomb)\.cpp$$' \
 		> $(BUILD_DIR)/clang-tidy.log 2>&1 || { cat $(BUILD_DIR)/clang-tidy.log; exit 1; }
 	@echo "lint: clang-tidy clean"
 
