@@ -46,12 +46,13 @@ int main(int argc, char* argv[]) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     QApplication::setStyle(QStringLiteral("Fusion"));
     TForm1 form;
-    const char* typical[][2] = {{"pribil", "1000000"}, {"np", "24"},       {"mb", "2"},
+    const char* typical[][2] = {{"pribil", "1000000"}, {"np", "24"},         {"mb", "2"},
                                 {"nds", "20"},         {"vicheti", "50000"}, {"scpf", "1800"},
-                                {"ncpf", "600"},       {"esv", "20000"},   {"c1p", "28"},
+                                {"ncpf", "600"},       {"esv", "20000"},     {"c1p", "28"},
                                 {"c2p", "4"},          {"c3p", "3,6"}};
     for (const auto& [name, text] : typical) {
-        form.findChild<vomb::ui::AmountEdit*>(QString::fromLatin1(name))->Write(QString::fromLatin1(text));
+        form.findChild<vomb::ui::AmountEdit*>(QString::fromLatin1(name))
+            ->Write(QString::fromLatin1(text));
     }
     form.show();
     form.Calculate();
@@ -81,8 +82,9 @@ int main(int argc, char* argv[]) {
         form.SaveReportPdf(path);
         saves.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
-    std::printf("account window, Shift+F1 to its first frame: median %.1f ms, best %.1f ms (%d runs)\n",
-                Median(opens), *std::min_element(opens.begin(), opens.end()), runs);
+    std::printf(
+        "account window, Shift+F1 to its first frame: median %.1f ms, best %.1f ms (%d runs)\n",
+        Median(opens), *std::min_element(opens.begin(), opens.end()), runs);
     std::printf("PDF report, save to a complete file: median %.0f ms, best %.0f ms; %lld bytes\n",
                 Median(saves), *std::min_element(saves.begin(), saves.end()),
                 static_cast<long long>(QFileInfo(path).size()));

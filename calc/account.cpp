@@ -102,7 +102,8 @@ std::string ExactText(const Binary& b) {
     // significand × 2^-k: the whole part, and the fraction bits F as F × 5^k / 10^k.
     const auto k = static_cast<unsigned>(-b.exponent);
     const std::uint64_t whole = k >= 64 ? 0 : b.significand >> k;
-    const std::uint64_t fraction_bits = k >= 64 ? b.significand : b.significand & ((std::uint64_t{1} << k) - 1);
+    const std::uint64_t fraction_bits =
+        k >= 64 ? b.significand : b.significand & ((std::uint64_t{1} << k) - 1);
     Decimal fraction(fraction_bits);
     for (unsigned i = 0; i < k; ++i) fraction.Multiply(5);
     std::string fraction_digits = fraction_bits == 0 ? "" : fraction.Digits();
@@ -115,7 +116,8 @@ bool IsHalfway(const Binary& b) {
     if (b.exponent >= 0 || b.exponent < -64) return false;
     const auto k = static_cast<unsigned>(-b.exponent);
     const std::uint64_t half = std::uint64_t{1} << (k - 1);
-    const std::uint64_t fraction_bits = k == 64 ? b.significand : b.significand & ((std::uint64_t{1} << k) - 1);
+    const std::uint64_t fraction_bits =
+        k == 64 ? b.significand : b.significand & ((std::uint64_t{1} << k) - 1);
     return fraction_bits == half;
 }
 
@@ -227,7 +229,8 @@ std::pair<std::string_view, std::string_view> CaptionOf(std::string_view name) {
 
 // Replaces each {name} of `pattern` by what `write` gives for it; collects the names met.
 template <class Write>
-std::string Expand(std::string_view pattern, Write write, std::vector<std::string_view>* names = nullptr) {
+std::string Expand(std::string_view pattern, Write write,
+                   std::vector<std::string_view>* names = nullptr) {
     std::string text;
     while (!pattern.empty()) {
         const std::size_t open = pattern.find('{');
@@ -260,7 +263,11 @@ class AccountRecorder {
         values_.emplace_back(name, value);
         const auto [caption, unit] = CaptionOf(name);
         const Formula& formula = FormulaOf(name);
-        AccountIntermediate step{name, caption, unit, value, Captions(formula.pattern),
+        AccountIntermediate step{name,
+                                 caption,
+                                 unit,
+                                 value,
+                                 Captions(formula.pattern),
                                  Figures(RightSide(formula.pattern))};
         account_.steps.push_back({AccountStep::Kind::kIntermediate, account_.intermediates.size()});
         account_.intermediates.push_back(std::move(step));
@@ -286,7 +293,8 @@ class AccountRecorder {
         result.departure_kopecks = (value.count() - rounding.plain.count()) / 100;
         if (result.departure_kopecks != 0) {
             const std::optional<Amount> count_once = RoundOnceToKopecks({count.count(), 1});
-            result.departure = count_once == rounding.plain ? Departure::kKopecks : Departure::kCount;
+            result.departure =
+                count_once == rounding.plain ? Departure::kKopecks : Departure::kCount;
         }
         result.rounding = std::move(rounding);
     }
@@ -308,11 +316,13 @@ class AccountRecorder {
             // Each identity holds by the calculation's construction; it is checked all the same.
             Wide left = 0;
             std::vector<std::string_view> names;
-            Expand(check.identity, [](std::string_view) { return std::string(); }, &names);
+            Expand(
+                check.identity, [](std::string_view) { return std::string(); }, &names);
             for (std::size_t i = 0; i + 1 < names.size(); ++i) left += Value(names[i]).count();
-            account_.checks.push_back({Expand(check.identity, [](std::string_view n) { return std::string(n); }),
-                                       Captions(check.identity), Figures(check.identity),
-                                       left == Value(names.back()).count()});
+            account_.checks.push_back(
+                {Expand(check.identity, [](std::string_view n) { return std::string(n); }),
+                 Captions(check.identity), Figures(check.identity),
+                 left == Value(names.back()).count()});
         }
     }
 
@@ -323,9 +333,9 @@ class AccountRecorder {
         const Formula& formula = FormulaOf(name);
         const std::string_view pattern = zero_by_rule ? formula.zero_pattern : formula.pattern;
         AccountResult result{field, value, Captions(pattern), "", {}, std::nullopt, zero_by_rule};
-        result.figures = Expand(RightSide(pattern),
-                                [&](std::string_view n) { return AmountToDisplayText(Value(n)); },
-                                &result.operands);
+        result.figures = Expand(
+            RightSide(pattern), [&](std::string_view n) { return AmountToDisplayText(Value(n)); },
+            &result.operands);
         account_.steps.push_back({AccountStep::Kind::kResult, account_.results.size()});
         account_.results.push_back(std::move(result));
         return account_.results.back();
@@ -337,23 +347,40 @@ class AccountRecorder {
         constexpr Wide kMillion = 1000000;  // ÷100 for the percent, ÷10^4 for the count's scale
         Ratio r{};
         switch (field) {
-            case kNpr: r = {c("np") * c("pribil"), kMillion}; break;
-            case kMbr: r = {c("mb") * c("pribil"), kMillion}; break;
-            case kSnds: r = {c("x") * c("nds"), c("nds") + steps::kHundredPercent}; break;
-            case kInp: r = {c("inr") * kMillion, c("pribil")}; break;
-            case kC1r: r = {c("esv") * c("c1p"), c("s")}; break;
-            case kC2r: r = {c("esv") * c("c2p"), c("s")}; break;
-            default: r = {0, 1}; break;
+            case kNpr:
+                r = {c("np") * c("pribil"), kMillion};
+                break;
+            case kMbr:
+                r = {c("mb") * c("pribil"), kMillion};
+                break;
+            case kSnds:
+                r = {c("x") * c("nds"), c("nds") + steps::kHundredPercent};
+                break;
+            case kInp:
+                r = {c("inr") * kMillion, c("pribil")};
+                break;
+            case kC1r:
+                r = {c("esv") * c("c1p"), c("s")};
+                break;
+            case kC2r:
+                r = {c("esv") * c("c2p"), c("s")};
+                break;
+            default:
+                r = {0, 1};
+                break;
         }
         if (r.denominator < 0) r = {-r.numerator, -r.denominator};
         return r;
     }
 
-    Amount Value(std::string_view name) const {
-        for (auto it = values_.rbegin(); it != values_.rend(); ++it)
-            if (it->first == name) return it->second;
-        return Amount();
+    // Each name is recorded once, when its step is taken.
+    std::optional<Amount> Find(std::string_view name) const {
+        for (const auto& [recorded, value] : values_)
+            if (recorded == name) return value;
+        return std::nullopt;
     }
+
+    Amount Value(std::string_view name) const { return Find(name).value_or(Amount()); }
 
     std::string Captions(std::string_view pattern) const {
         return Expand(pattern, [](std::string_view n) { return std::string(CaptionOf(n).first); });
@@ -362,9 +389,8 @@ class AccountRecorder {
     // The pattern with each operand's figure; for a step not reached, its name stays.
     std::string Figures(std::string_view pattern) const {
         return Expand(pattern, [&](std::string_view n) {
-            for (auto it = values_.rbegin(); it != values_.rend(); ++it)
-                if (it->first == n) return AmountToDisplayText(it->second);
-            return std::string(CaptionOf(n).first);
+            const std::optional<Amount> value = Find(n);
+            return value ? AmountToDisplayText(*value) : std::string(CaptionOf(n).first);
         });
     }
 
@@ -384,7 +410,8 @@ const AccountResult* Account::Result(ResultField field) const {
 std::optional<AccountFigure> Account::Figure(std::string_view name) const {
     const auto [caption, unit] = CaptionOf(name);
     for (const AccountInput& input : inputs)
-        if (kInputFields[input.field].name == name) return AccountFigure{caption, unit, input.value};
+        if (kInputFields[input.field].name == name)
+            return AccountFigure{caption, unit, input.value};
     for (const AccountIntermediate& i : intermediates)
         if (i.name == name) return AccountFigure{caption, unit, i.value};
     for (const AccountResult& r : results)

@@ -23,9 +23,10 @@ struct DoubleRounding {
     // The working value before the first rounding, in the result's unit (roubles or percent),
     // written out exactly: a binary fraction has a finite decimal expansion. "0,125009999…".
     std::string working;
-    Amount count;          // after the first rounding: the nearest ten-thousandth, ties to even
-    bool halfway_count;    // the working value lay exactly halfway between two ten-thousandths
-    bool halfway_kopecks;  // the count lay exactly halfway between two kopecks
+    Amount count;  // after the first rounding: the nearest ten-thousandth, ties to even
+    bool halfway_count =
+        false;  // the working value lay exactly halfway between two ten-thousandths
+    bool halfway_kopecks = false;  // the count lay exactly halfway between two kopecks
     // The exact value of the same formula on the same operands, rounded once to kopecks, half
     // away from zero: what a spreadsheet's ROUND(…;2) or a calculation by hand gives.
     Amount plain;

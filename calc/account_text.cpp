@@ -62,14 +62,15 @@ void WriteRounding(const AccountResult& r, std::vector<std::string>& out) {
     const std::string unit(kResultFields[r.field].unit);
     out.push_back(Joined(kIndent, "рабочее значение (80 бит), точно: ") + d.working + " " + unit);
     out.push_back(Joined(kIndent, "точное значение формулы: ") + d.exact + " " + unit);
-    out.push_back(Joined(kIndent, "1-е округление, до 0,0001 (к чётному): ") + CountText(d.count) +
-                  (d.halfway_count ? " — рабочее значение лежало ровно посередине и ушло к чётному"
-                                   : ""));
-    out.push_back(Joined(kIndent, "2-е округление, до 0,01 (к чётному): ") +
-                  AmountToDisplayText(r.value) +
-                  (d.halfway_kopecks ? " — значение лежало ровно посередине и ушло к чётному" : ""));
-    std::string plain = Joined(kIndent, "однократное округление точного значения до 0,01 "
-                                        "(половина от нуля, как ROUND(…;2)): ") +
+    out.push_back(
+        Joined(kIndent, "1-е округление, до 0,0001 (к чётному): ") + CountText(d.count) +
+        (d.halfway_count ? " — рабочее значение лежало ровно посередине и ушло к чётному" : ""));
+    out.push_back(
+        Joined(kIndent, "2-е округление, до 0,01 (к чётному): ") + AmountToDisplayText(r.value) +
+        (d.halfway_kopecks ? " — значение лежало ровно посередине и ушло к чётному" : ""));
+    std::string plain = Joined(kIndent,
+                               "однократное округление точного значения до 0,01 "
+                               "(половина от нуля, как ROUND(…;2)): ") +
                         AmountToDisplayText(d.plain);
     switch (r.departure) {
         case Departure::kNone:
@@ -77,18 +78,19 @@ void WriteRounding(const AccountResult& r, std::vector<std::string>& out) {
             break;
         case Departure::kCount:
             out.push_back(plain + " — отличается на " + Kopecks(r.departure_kopecks));
-            out.push_back(Joined(kIndent, "отличие возникло на 1-м округлении: ") +
-                          (d.halfway_count ? "рабочее значение " + d.working +
-                                                 " лежало посередине и ушло к чётному " +
-                                                 CountText(d.count)
-                                           : "рабочее значение " + d.working + " округлено до " +
-                                                 CountText(d.count)) +
-                          ", а " + CountText(d.count) + " даёт " + AmountToDisplayText(r.value));
+            out.push_back(
+                Joined(kIndent, "отличие возникло на 1-м округлении: ") +
+                (d.halfway_count
+                     ? "рабочее значение " + d.working + " лежало посередине и ушло к чётному " +
+                           CountText(d.count)
+                     : "рабочее значение " + d.working + " округлено до " + CountText(d.count)) +
+                ", а " + CountText(d.count) + " даёт " + AmountToDisplayText(r.value));
             break;
         case Departure::kKopecks:
             out.push_back(plain + " — отличается на " + Kopecks(r.departure_kopecks));
             out.push_back(Joined(kIndent, "отличие возникло на 2-м округлении: ") +
-                          CountText(d.count) + " лежит посередине между копейками и ушло к чётному " +
+                          CountText(d.count) +
+                          " лежит посередине между копейками и ушло к чётному " +
                           AmountToDisplayText(r.value) + ", а половина от нуля даёт " +
                           AmountToDisplayText(d.plain));
             break;
@@ -120,8 +122,8 @@ AccountText WriteAccountText(const Account& account) {
             case AccountStep::Kind::kIntermediate: {
                 const AccountIntermediate& i = account.intermediates[step.index];
                 out.emplace_back();
-                out.push_back(Joined(i.caption, " (промежуточное значение), ") + std::string(i.unit) +
-                              ": " + AmountToDisplayText(i.value));
+                out.push_back(Joined(i.caption, " (промежуточное значение), ") +
+                              std::string(i.unit) + ": " + AmountToDisplayText(i.value));
                 out.push_back(Joined(kIndent, i.formula));
                 out.push_back(Joined(kIndent, "= ") + i.figures);
                 break;
@@ -130,7 +132,8 @@ AccountText WriteAccountText(const Account& account) {
                 const AccountResult& r = account.results[step.index];
                 out.emplace_back();
                 text.result_lines[r.field] = out.size();
-                out.push_back(Heading(kResultFields[r.field]) + ": " + AmountToDisplayText(r.value));
+                out.push_back(Heading(kResultFields[r.field]) + ": " +
+                              AmountToDisplayText(r.value));
                 out.push_back(Joined(kIndent, r.formula));
                 out.push_back(Joined(kIndent, "= ") + r.figures);
                 out.push_back(Joined(kIndent, Legend(account, r.operands)));
@@ -149,7 +152,8 @@ AccountText WriteAccountText(const Account& account) {
         out.emplace_back("Проверки");
         for (const AccountCheck& check : account.checks) {
             out.push_back(Joined(kIndent, check.formula));
-            out.push_back(Joined(kIndent, check.figures) + (check.holds ? " — верно" : " — НЕВЕРНО"));
+            out.push_back(Joined(kIndent, check.figures) +
+                          (check.holds ? " — верно" : " — НЕВЕРНО"));
         }
     } else {
         out.emplace_back();

@@ -122,8 +122,8 @@ TaxResults Run(const InputTexts& texts, Recorder& recorder) {
 
     const Amount nb = ExactResult(recorder, kNb, Exact(pribil) - Exact(npr) - Exact(snds));
     const Amount ndsr = ExactResult(recorder, kNdsr, Exact(snds) - Exact(vicheti));
-    const Amount inr = ExactResult(recorder, kInr,
-                                   Exact(npr) + Exact(ndsr) + Exact(scpf) + Exact(ncpf) + Exact(esv));
+    const Amount inr = ExactResult(
+        recorder, kInr, Exact(npr) + Exact(ndsr) + Exact(scpf) + Exact(ncpf) + Exact(esv));
 
     // The total as a percentage of the profit: ×100 and ÷pribil give the plain percentage,
     // ×10000 turns it into a count. No percentage of a profit that is not positive.

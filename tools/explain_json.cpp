@@ -13,11 +13,21 @@ std::string Quoted(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     char escape[7];
@@ -47,30 +57,37 @@ std::string Count(Amount count) {
 
 std::string_view StageName(Departure departure) {
     switch (departure) {
-        case Departure::kCount: return "count";
-        case Departure::kKopecks: return "kopecks";
-        case Departure::kNone: break;
+        case Departure::kCount:
+            return "count";
+        case Departure::kKopecks:
+            return "kopecks";
+        case Departure::kNone:
+            break;
     }
     return "";
 }
 
 std::string Result(const AccountResult& r) {
     const FieldInfo& field = kResultFields[r.field];
-    std::string json = "{\"name\": " + Quoted(field.name) + ", \"caption\": " + Quoted(field.caption) +
-                       ", \"unit\": " + Quoted(field.unit) + ", \"value\": " +
-                       Quoted(AmountToDisplayText(r.value));
+    std::string json = "{\"name\": " + Quoted(field.name) +
+                       ", \"caption\": " + Quoted(field.caption) +
+                       ", \"unit\": " + Quoted(field.unit) +
+                       ", \"value\": " + Quoted(AmountToDisplayText(r.value));
     if (r.rounding) {
         const DoubleRounding& d = *r.rounding;
         json += ", \"working\": " + Quoted(d.working) + ", \"count\": " + Quoted(Count(d.count)) +
-                ", \"halfway_count\": " + Bool(d.halfway_count) + ", \"halfway_kopecks\": " +
-                Bool(d.halfway_kopecks) + ", \"plain\": " + Quoted(AmountToDisplayText(d.plain)) +
+                ", \"halfway_count\": " + Bool(d.halfway_count) +
+                ", \"halfway_kopecks\": " + Bool(d.halfway_kopecks) +
+                ", \"plain\": " + Quoted(AmountToDisplayText(d.plain)) +
                 ", \"exact\": " + Quoted(d.exact);
     } else {
-        json += ", \"working\": null, \"count\": null, \"halfway_count\": false, "
-                "\"halfway_kopecks\": false, \"plain\": null, \"exact\": null";
+        json +=
+            ", \"working\": null, \"count\": null, \"halfway_count\": false, "
+            "\"halfway_kopecks\": false, \"plain\": null, \"exact\": null";
     }
-    json += ", \"difference_kopecks\": " + std::to_string(r.departure_kopecks) + ", \"stage\": " +
-            (r.departure == Departure::kNone ? std::string("null") : Quoted(StageName(r.departure)));
+    json +=
+        ", \"difference_kopecks\": " + std::to_string(r.departure_kopecks) + ", \"stage\": " +
+        (r.departure == Departure::kNone ? std::string("null") : Quoted(StageName(r.departure)));
     json += ", \"zero_by_rule\": " + Bool(r.zero_by_rule) + ", \"formula\": " + Quoted(r.formula) +
             ", \"figures\": " + Quoted(r.figures) + "}";
     return json;
@@ -80,8 +97,8 @@ std::string Result(const AccountResult& r) {
 
 std::string AccountJson(const Account& account) {
     if (!account.Succeeded()) {
-        return "{\"error\": " + Quoted(*account.error) + ", \"step\": " +
-               Quoted(*account.failed_step) + "}";
+        return "{\"error\": " + Quoted(*account.error) +
+               ", \"step\": " + Quoted(*account.failed_step) + "}";
     }
     std::string json = "{\"inputs\": {";
     for (std::size_t i = 0; i < kInputCount; ++i) {
@@ -103,7 +120,8 @@ std::string AccountJson(const Account& account) {
     for (std::size_t i = 0; i < account.checks.size(); ++i) {
         const AccountCheck& check = account.checks[i];
         json += (i == 0 ? "{" : ", {") + std::string("\"identity\": ") + Quoted(check.identity) +
-                ", \"figures\": " + Quoted(check.figures) + ", \"holds\": " + Bool(check.holds) + "}";
+                ", \"figures\": " + Quoted(check.figures) + ", \"holds\": " + Bool(check.holds) +
+                "}";
     }
     json += "], \"format\": " + Quoted(account.format) + "}";
     return json;

@@ -21,7 +21,7 @@ const QString& ApplicationTitle() {
     return title;
 }
 
-QString WithFinalStop(QString message) {
+QString WithFinalStop(const QString& message) {
     return QString::fromStdString(vomb::WithFinalStop(message.toStdString()));
 }
 

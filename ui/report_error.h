@@ -20,7 +20,7 @@ const QString& ApplicationTitle();
 
 // The message of an error report: a "." is added when the last character's code is above that
 // of "." itself, so "abc" gains one and "abc.", "abc!" or "abc)" do not.
-QString WithFinalStop(QString message);
+QString WithFinalStop(const QString& message);
 
 // Shows `message` (with a final "." where WithFinalStop adds one) in a modal box captioned with
 // ApplicationTitle, with the critical icon and one OK button, then gives the focus back to the
