@@ -13,6 +13,7 @@
 #include "run/wayland_session.h"
 #include "ui/Unit1.h"
 #include "ui/report_error.h"
+#include "product.h"
 #include "ui/translation.h"
 
 namespace {

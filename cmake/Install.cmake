@@ -6,13 +6,7 @@
 include(GNUInstallDirs)
 
 option(VOMB_PACKAGE "Install as a system package" OFF)
-# One id for the menu entry's file name, the AppStream component and the window's app id, so
-# that docks and software centres match the running window to its entry. The home page is a
-# placeholder on a reserved domain until the project has a public one: the AppStream screenshot
-# must be fetched from it (docs/window-page1-120dpi.png published as screenshots/).
-set(VOMB_APP_ID "org.example.vomb" CACHE STRING "Desktop entry, AppStream and window id")
-set(VOMB_HOMEPAGE "https://vomb.example.org" CACHE STRING "Home page; the screenshot lies below it")
-target_compile_definitions(vomb PRIVATE VOMB_APP_ID="${VOMB_APP_ID}")
+# The product's facts (VOMB_APP_ID, VOMB_DISPLAY_NAME, …) come from cmake/Product.cmake.
 
 install(TARGETS vomb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -30,6 +24,7 @@ install(CODE "
   set(VOMB_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
   set(VOMB_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
   set(VOMB_APP_ID \"${VOMB_APP_ID}\")
+  set(VOMB_DISPLAY_NAME \"${VOMB_DISPLAY_NAME}\")
   set(VOMB_PACKAGE \"${VOMB_PACKAGE}\")
 ")
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/InstallDesktopEntry.cmake)
@@ -40,8 +35,10 @@ if(VOMB_PACKAGE)
                  ${PROJECT_BINARY_DIR}/${VOMB_APP_ID}.metainfo.xml @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/${VOMB_APP_ID}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/vomb.1 ${PROJECT_SOURCE_DIR}/docs/man/vomb-calc.1
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  foreach(_page vomb.1 vomb-calc.1)
+    configure_file(${PROJECT_SOURCE_DIR}/docs/man/${_page}.in ${PROJECT_BINARY_DIR}/man/${_page} @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/man/${_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endforeach()
 else()
   # Deferred to the end of the top-level folder, so that the list follows every install rule.
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}

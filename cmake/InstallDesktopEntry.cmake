@@ -1,5 +1,6 @@
 # Install-time part of cmake/Install.cmake: writes the menu entry for the prefix being installed
-# to. Needs VOMB_DESKTOP_IN, VOMB_BINDIR, VOMB_DATADIR, VOMB_APP_ID and VOMB_PACKAGE, set by the
+# to. Needs VOMB_DESKTOP_IN, VOMB_BINDIR, VOMB_DATADIR, VOMB_APP_ID, VOMB_DISPLAY_NAME and
+# VOMB_PACKAGE, set by the
 # rule that includes it.
 
 if(VOMB_PACKAGE)

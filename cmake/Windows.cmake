@@ -7,6 +7,9 @@ set(VOMB_VERSION_COMMAS
     "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
 set(VOMB_VERSION_QUAD "${PROJECT_VERSION}.0")
 set(VOMB_RC_MANIFEST "${PROJECT_BINARY_DIR}/windows/vomb.manifest")
+# The product's facts for the installer (scripts/build-windows hands the file to makensis).
+configure_file(${PROJECT_SOURCE_DIR}/windows/product.nsh.in ${PROJECT_BINARY_DIR}/windows/product.nsh
+               @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/windows/vomb.manifest ${VOMB_RC_MANIFEST} @ONLY)
 
 # windows/version.rc.in made into NAME.rc for the program file NAME.exe and added to it, with
@@ -31,10 +34,12 @@ function(vomb_windows_resources target description description_ru icon)
 endfunction()
 
 # For every program linked against the static Qt. Qt 6.4's Windows plugin refers to its
-# DirectWrite font database, which the static mingw build of QtGui leaves out; only the
-# fontengine=directwrite platform option would make one. The reference is bound to abort(): no
-# program here asks for that engine.
-set(VOMB_WINDOWS_QT_LINK_OPTIONS -Wl,--defsym,_ZN31QWindowsDirectWriteFontDatabaseC1Ev=abort)
+# DirectWrite font database, and its Windows print engine to that database's font engine, both of
+# which the static mingw build of QtGui leaves out; only the fontengine=directwrite platform option
+# would make them. The references are bound to abort(): no program here asks for that engine, so
+# the print engine never meets one of its fonts.
+set(VOMB_WINDOWS_QT_LINK_OPTIONS -Wl,--defsym,_ZN31QWindowsDirectWriteFontDatabaseC1Ev=abort
+    -Wl,--defsym,_ZNK29QWindowsFontEngineDirectWrite11createHFONTEv=abort)
 
 vomb_windows_resources(vomb-calc "vomb batch tax calculator" "Пакетный расчёт налогов vomb" "")
 # The programs ship without their symbol tables.
@@ -51,4 +56,10 @@ if(TARGET vomb)
             PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
   get_filename_component(_vomb_font_dir ${VOMB_FONT_FILE} DIRECTORY)
   qt_add_resources(vomb fonts PREFIX /fonts BASE ${_vomb_font_dir} FILES ${VOMB_FONT_FILE})
+  # Qt's own Russian texts (the print and save dialogs), which a Windows Qt has nowhere else.
+  find_file(VOMB_QT_TRANSLATION qtbase_ru.qm PATHS /usr/share/qt6/translations NO_DEFAULT_PATH
+            NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  get_filename_component(_vomb_translation_dir ${VOMB_QT_TRANSLATION} DIRECTORY)
+  qt_add_resources(vomb translations PREFIX /translations BASE ${_vomb_translation_dir}
+                   FILES ${VOMB_QT_TRANSLATION})
 endif()

@@ -6,7 +6,7 @@
 # typed: the close button (the window manager's close), Alt+F4, a close message from outside
 # (taskkill without /F) and the end of the session (wineboot --end-session: WM_QUERYENDSESSION,
 # then WM_ENDSESSION). Last, a start-up error is reported in a box captioned after the program
-# file's name.
+# file's name. On the way, Ctrl+Shift+S saves the report as a PDF.
 # Usage: windows_window_test.sh VOMB_EXE, with WINEPREFIX (a prepared prefix) in the environment.
 set -euo pipefail
 
@@ -60,6 +60,28 @@ keys shift+Tab shift+Tab ctrl+a 1 0 0 0 0 0 0 Return
 keys Tab Tab
 expect_field "339066,67" "the typical profit again"
 keys shift+Tab shift+Tab
+
+# The report as a PDF from Ctrl+Shift+S through the Windows save dialog, with the figures and
+# captions a user typed and the fonts embedded, as on Linux.
+keys ctrl+shift+s
+window_named '^Экспорт в PDF$' >/dev/null || { fail "no save dialog"; finish; }
+pdf=$work/report.pdf
+keys ctrl+a
+xdotool type --delay 20 "$(winepath -w "$pdf" 2>/dev/null)"
+keys Return
+if wait_for 30 test -s "$pdf"; then
+    text=$(pdftotext "$pdf" -)
+    missing=()
+    for item in "Расчёт налогов ИП" 1000000,00 24,00 240000,00 126666,67 633333,33 339066,67 \
+        33,91 15730,34 2247,19 2022,47 Прибыль "Итого налогов" "Как получены результаты"; do
+        grep -qF -- "$item" <<<"$text" || missing+=("$item")
+    done
+    check "the PDF of vomb.exe holds the captions and figures" "" "${missing[*]}"
+    check "every font of that PDF embedded" "" "$(pdffonts "$pdf" | tail -n +3 | awk '$(NF-4) != "yes"')"
+else
+    fail "Ctrl+Shift+S wrote no PDF"
+fi
+wait_for 20 activated "$wid" || fail "the main window did not get the keyboard back after the save"
 
 typical="10000000000 240000 20000 0 200000 500000000 18000000 6000000 200000000 280000 40000 36000"
 wmctrl -i -c "$wid"

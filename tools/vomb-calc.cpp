@@ -13,6 +13,7 @@
 #include "calc/fields.h"
 #include "calc/taxes.h"
 #include "calc/working_format.h"
+#include "product.h"
 #include "tools/batch.h"
 #include "tools/explain_json.h"
 #include "tools/standard_streams.h"

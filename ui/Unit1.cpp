@@ -47,6 +47,7 @@
 #include "ui/report.h"
 #include "ui/report_error.h"
 #include "ui/storage_path.h"
+#include "product.h"
 
 // The window's icon, 32x32 and 16x16 in 16 colours, and 48x48 and 64x64 for scaled screens:
 // XPM images are C arrays.
@@ -212,10 +213,10 @@ struct LayoutRow {
 };
 
 constexpr std::string_view kAboutText =
-    "vomb 1.0\n"
+    VOMB_PRODUCT_NAME " " VOMB_SHORT_VERSION "\n"
     "Расчёт налогов индивидуального предпринимателя\n"
-    "Авторы: команда разработчиков vomb\n"
-    "Сайт: https://vomb.example.org";
+    "Авторы: команда разработчиков " VOMB_PRODUCT_NAME "\n"
+    "Сайт: " VOMB_HOMEPAGE;
 
 constexpr std::string_view kHelpText =
     "Укажите прибыль.\n"
@@ -395,7 +396,7 @@ TForm1::TForm1(QString program_path, QWidget* parent)
       programPath_(program_path.isEmpty() ? QCoreApplication::applicationFilePath()
                                           : std::move(program_path)) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Расчёт налогов ИП"));
+    setWindowTitle(QStringLiteral(VOMB_DISPLAY_NAME));
     // Decoded from the arrays compiled in: read from a file, the images would make Qt load
     // and probe every image format plugin first, which cost the start-up about 3 ms
     // of processor time and 0.5 MiB.
@@ -770,7 +771,7 @@ void TForm1::SaveReportPdf(const QString& path) {
 void TForm1::PrintClick() {
     if (!lastInputs_) return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("Расчёт налогов ИП"));
+    printer.setDocName(QStringLiteral(VOMB_DISPLAY_NAME));
     QPrintDialog dialog(&printer, this);
     const int answer = dialog.exec();
     // Without a window manager nobody would give the window the keyboard back.

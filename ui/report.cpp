@@ -13,6 +13,7 @@
 #include <QTextDocument>
 
 #include "calc/fields.h"
+#include "product.h"
 
 namespace vomb::ui {
 
@@ -25,7 +26,7 @@ QString Utf8(std::string_view text) {
 // The window's typeface; sized in points, since a page has no screen dpi.
 const char* const kFontFamily = "DejaVu Sans Condensed";
 constexpr int kFontPoints = 10;
-QString Title() { return QStringLiteral("Расчёт налогов ИП"); }
+QString Title() { return QStringLiteral(VOMB_DISPLAY_NAME); }
 
 struct Row {
     QString caption;

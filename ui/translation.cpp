@@ -10,8 +10,11 @@ namespace vomb::ui {
 bool InstallQtTranslation() {
     // Owned by the application, which keeps using it until the end of the run.
     auto* translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                          QStringLiteral("_"),
+    // The Windows program carries the file (cmake/Windows.cmake); elsewhere it is the system's.
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    if (!translator->load(russian, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QStringLiteral(":/translations")) &&
+        !translator->load(russian, QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;

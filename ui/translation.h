@@ -4,8 +4,9 @@
 
 namespace vomb::ui {
 
-// Installs Qt's Russian translation (qtbase_ru) from Qt's translations folder into the running
-// application. Returns false, and changes nothing, where it is not installed: Qt then speaks
+// Installs Qt's Russian translation (qtbase_ru) into the running application: from the
+// program's own resources where it carries it (Windows), else from Qt's translations folder.
+// Returns false, and changes nothing, where it is not installed: Qt then speaks
 // English in its dialogs, and everything still works.
 bool InstallQtTranslation();
 

@@ -3,7 +3,8 @@
 ; in Apps & features. /S installs and uninstalls silently. The user's inputs, in %APPDATA%\vomb,
 ; stay when the program is removed.
 ;
-; Defines: VERSION (major.minor.patch), OUTFILE, PROGRAM (the installed build's vomb.exe), CALC
+; Defines: PRODUCT (the product's facts, product.nsh made from windows/product.nsh.in: VERSION,
+; APPNAME, PUBLISHER, ...), OUTFILE, PROGRAM (the installed build's vomb.exe), CALC
 ; (vomb-calc.exe), LICENSES (a folder of licence files), PROGRAM_ICON (windows/vomb.ico).
 Unicode true
 ; 64-bit only: Windows on which vomb runs is 64-bit, and the x86 stub would need WoW64.
@@ -16,7 +17,7 @@ ManifestSupportedOS Win10
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
 
-!define APPNAME "Расчёт налогов ИП"
+!include "${PRODUCT}"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\vomb"
 
 Name "${APPNAME}"
@@ -28,18 +29,18 @@ RequestExecutionLevel admin
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
 ; The file's properties in Russian and, for an English Windows, in English.
-VIAddVersionKey /LANG=1049 "ProductName" "vomb"
+VIAddVersionKey /LANG=1049 "ProductName" "${PRODUCT_NAME}"
 VIAddVersionKey /LANG=1049 "FileDescription" "${APPNAME}: установка"
 VIAddVersionKey /LANG=1049 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1049 "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=1049 "CompanyName" "vomb maintainers"
-VIAddVersionKey /LANG=1049 "LegalCopyright" "© 2026 vomb maintainers, лицензия MIT"
-VIAddVersionKey /LANG=1033 "ProductName" "vomb"
+VIAddVersionKey /LANG=1049 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=1049 "LegalCopyright" "© 2026 ${PUBLISHER}, лицензия MIT"
+VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT_NAME}"
 VIAddVersionKey /LANG=1033 "FileDescription" "vomb, taxes of an individual entrepreneur: setup"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=1033 "CompanyName" "vomb maintainers"
-VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 vomb maintainers, MIT License"
+VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}, MIT License"
 
 !define MUI_ICON "${PROGRAM_ICON}"
 !define MUI_UNICON "${PROGRAM_ICON}"
@@ -107,7 +108,8 @@ Section "vomb"
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${APPNAME}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "vomb maintainers"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "URLInfoAbout" "${HOMEPAGE}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\vomb.exe,0"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
