@@ -66,7 +66,8 @@ keys shift+Tab shift+Tab
 keys ctrl+shift+s
 window_named '^Экспорт в PDF$' >/dev/null || { fail "no save dialog"; finish; }
 pdf=$work/report.pdf
-keys ctrl+a
+# The suggested name selected from its end: the Windows dialog's name field takes no Ctrl+A.
+keys End shift+Home
 xdotool type --delay 20 "$(winepath -w "$pdf" 2>/dev/null)"
 keys Return
 if wait_for 30 test -s "$pdf"; then
