@@ -401,6 +401,13 @@ class AccountRecorder {
 
 }  // namespace
 
+std::string CountText(Amount count) {
+    char buffer[kMaxAmountTextLength];
+    std::string text(buffer, WriteAmountText(count, MinDecimals::kTwo, buffer));
+    // The display text has two decimals at least and four at most: the rest are zeros.
+    return text.append(4 - (text.size() - text.find(',') - 1), '0');
+}
+
 const AccountResult* Account::Result(ResultField field) const {
     for (const AccountResult& r : results)
         if (r.field == field) return &r;

@@ -23,17 +23,6 @@ std::string Heading(const FieldInfo& field) {
     return Joined(field.caption, " (") + std::string(field.name) + "), " + std::string(field.unit);
 }
 
-// The count with all four decimals, as the first rounding leaves it.
-std::string CountText(Amount count) {
-    std::string text = AmountToText(count);
-    std::size_t comma = text.find(',');
-    if (comma == std::string::npos) {
-        text += ',';
-        comma = text.size() - 1;
-    }
-    text.append(4 - (text.size() - comma - 1), '0');
-    return text;
-}
 
 std::string Kopecks(std::int64_t kopecks) {
     const std::int64_t magnitude = kopecks < 0 ? -kopecks : kopecks;

@@ -45,16 +45,6 @@ std::string Bool(bool value) {
     return value ? "true" : "false";
 }
 
-std::string Count(Amount count) {
-    std::string text = AmountToText(count);
-    std::size_t comma = text.find(',');
-    if (comma == std::string::npos) {
-        text += ',';
-        comma = text.size() - 1;
-    }
-    return text.append(4 - (text.size() - comma - 1), '0');
-}
-
 std::string_view StageName(Departure departure) {
     switch (departure) {
         case Departure::kCount:
@@ -75,7 +65,7 @@ std::string Result(const AccountResult& r) {
                        ", \"value\": " + Quoted(AmountToDisplayText(r.value));
     if (r.rounding) {
         const DoubleRounding& d = *r.rounding;
-        json += ", \"working\": " + Quoted(d.working) + ", \"count\": " + Quoted(Count(d.count)) +
+        json += ", \"working\": " + Quoted(d.working) + ", \"count\": " + Quoted(CountText(d.count)) +
                 ", \"halfway_count\": " + Bool(d.halfway_count) +
                 ", \"halfway_kopecks\": " + Bool(d.halfway_kopecks) +
                 ", \"plain\": " + Quoted(AmountToDisplayText(d.plain)) +
