@@ -164,7 +164,10 @@ else
 fi
 
 # ---------------------------------------------------------------------------------------------
-# The program from its Start-menu entry, on an Xvfb: a typed profit is saved at the close.
+# The program from its Start-menu entry, on an Xvfb: a typed profit is saved at the close. The
+# version checks above ran Wine without a display: their session ends first, or the program's
+# window would open on that session's desktop, not on this Xvfb.
+wineserver -w
 use_xvfb
 
 wine start /unix "$entry"
