@@ -233,7 +233,7 @@ class WindowTest : public QObject {
     // help texts take its button face, the inputs its edit colour.
     void themeChangeFollowed() {
         const QPalette before = QApplication::palette();
-        QPalette contrast(QColor(Qt::black));
+        QPalette contrast{QColor(Qt::black)};
         contrast.setColor(QPalette::Button, QColor(0x10, 0x20, 0x30));
         contrast.setColor(QPalette::Base, QColor(0x40, 0x50, 0x60));
         contrast.setColor(QPalette::Text, QColor(Qt::white));
