@@ -8,19 +8,11 @@
 #include <span>
 #include <string>
 
-namespace vomb::file_system {
+// SystemPath, NativeHandle and kOpenFileBlocksRename, from file_system_types_posix.h or
+// file_system_types_windows.h: the build picks the system's.
+#include "storage/file_system_types.h"
 
-#ifdef _WIN32
-// UTF-16 with "\" between names, as the wide Win32 calls take a path.
-using SystemPath = std::wstring;
-using NativeHandle = void*;
-// Windows renames no file over one that this program holds open.
-inline constexpr bool kOpenFileBlocksRename = true;
-#else
-using SystemPath = std::string;
-using NativeHandle = int;
-inline constexpr bool kOpenFileBlocksRename = false;
-#endif
+namespace vomb::file_system {
 
 using Bytes = std::span<const std::uint8_t>;
 

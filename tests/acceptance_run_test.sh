@@ -30,8 +30,7 @@ require gio
 launch() {
     gio launch "$entry" 2>>"$work/program.log"
     if ! wid=$(window_named "$title"); then
-        fail "no window captioned '$caption' after starting the menu entry"
-        finish
+        fatal "no window captioned '$caption' after starting the menu entry"
     fi
     app_pid=$(xdotool getwindowpid "$wid")
     pids+=("$app_pid")

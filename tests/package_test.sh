@@ -51,7 +51,7 @@ Mirror() {
             }'
 }
 mirror=$(Mirror | sed -n 1p)
-[ -n "$mirror" ] || { fail "no apt source for $suite"; finish; }
+[ -n "$mirror" ] || fatal "no apt source for $suite"
 
 root="$base/root"
 mkdir -p "$base"
@@ -90,7 +90,7 @@ InRoot() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
 step "building the package"
 deb_out="$base/deb"
 "$source_dir/scripts/build-deb" "$deb_out" >"$base/build-deb.log" 2>&1 ||
-    { tail -30 "$base/build-deb.log"; fail "the package did not build"; finish; }
+    { tail -30 "$base/build-deb.log"; fatal "the package did not build"; }
 deb=$(ls "$deb_out"/vomb_*_amd64.deb)
 ok "built $(basename "$deb"), $(stat -c %s "$deb") bytes"
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -149,7 +149,7 @@ mkdir -p "$root" "$base/debs"
 MountIn tmpfs vomb-package-test "" mode=755,size=3g
 debootstrap --variant=minbase --cache-dir="$base/debs" "$suite" "$root" "$mirror" \
     >"$base/debootstrap.log" 2>&1 ||
-    { tail -30 "$base/debootstrap.log"; fail "debootstrap"; finish; }
+    { tail -30 "$base/debootstrap.log"; fatal "debootstrap"; }
 MountIn proc proc /proc
 
 step "apt installs the package and its dependencies"
@@ -158,8 +158,7 @@ if ! { InRoot apt-get -q update >"$base/apt.log" 2>&1 &&
     InRoot apt-get -q install -y --no-install-recommends "/tmp/$(basename "$deb")" \
         >>"$base/apt.log" 2>&1; }; then
     tail -30 "$base/apt.log"
-    fail "apt-get install"
-    finish
+    fatal "apt-get install"
 fi
 ok "installed with $(grep -c '^Unpacking' "$base/apt.log") packages"
 InRoot useradd --create-home --shell /bin/sh "$user"
@@ -205,22 +204,14 @@ RunAndEnd() {
 step "root starts and ends vomb: its inputs go to /root, nothing beside /usr/bin/vomb"
 if RunAndEnd root; then ok "vomb run by root ended with exit status 0"; else fail "root's run"; fi
 check "/root/.local/share/vomb/vomb.dat, in bytes" 96 "$(stat -c %s "$root_data" 2>/dev/null || echo none)"
-if [ ! -e "$root/usr/bin/vomb.dat" ]; then
-    ok "root's run wrote nothing beside /usr/bin/vomb"
-else
-    fail "root's run made /usr/bin/vomb.dat"
-fi
+absent "root's run wrote nothing beside /usr/bin/vomb" "$root/usr/bin/vomb.dat"
 
 step "vomb starts, is ended, and keeps its inputs in the user's data folder"
 if RunAndEnd; then ok "vomb started and ended with exit status 0"; else fail "vomb's first run"; fi
 check "the user's data file, in bytes" 96 "$(stat -c %s "$data" 2>/dev/null || echo none)"
 folder=$(InRoot stat -c '%a %U' "/home/$user/.local/share/vomb" 2>&1 || true)
 check "its folder is the user's, mode 700" "700 $user" "$folder"
-if [ ! -e "$root/usr/bin/vomb.dat" ]; then
-    ok "nothing written beside /usr/bin/vomb"
-else
-    fail "/usr/bin/vomb.dat exists"
-fi
+absent "nothing written beside /usr/bin/vomb" "$root/usr/bin/vomb.dat"
 
 step "a second start loads the file; a stray /usr/bin/vomb.dat changes nothing"
 # What an older build run as root left beside the program: root's, readable by all.
@@ -269,11 +260,7 @@ while IFS= read -r f; do
 done <<<"$package_files"
 stray=$(cd "$root" && find usr -name '*vomb*')
 check "purge leaves no vomb file in /usr" "" "$left$stray"
-if [ -f "$data" ]; then
-    ok "the user's saved inputs stay in the home folder"
-else
-    fail "purge removed the user's file"
-fi
+present "the user's saved inputs stay in the home folder" "$data"
 
 echo "package test: $SECONDS s"
 finish

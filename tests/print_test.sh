@@ -57,11 +57,11 @@ CONF
 cupsd -f -c "$cups/cupsd.conf" -s "$cups/cups-files.conf" >"$work/cupsd.stderr" 2>&1 &
 pids+=("$!")
 export CUPS_SERVER=$cups/cups.sock
-wait_for 20 lpstat -r >/dev/null 2>&1 || { fail "cupsd did not start: $(cat "$work/cupsd.stderr")"; finish; }
+wait_for 20 lpstat -r >/dev/null 2>&1 || fatal "cupsd did not start: $(cat "$work/cupsd.stderr")"
 # A cupsd that answers may still refuse administration for a moment: asked again until it takes it.
 add_printer() { lpadmin -p vomb-test -v cups-pdf:/ -P "$ppd" -E 2>"$work/lpadmin.stderr"; }
-wait_for 20 add_printer || { fail "no printer added: $(cat "$work/lpadmin.stderr")"; finish; }
-wait_for 20 lpadmin -d vomb-test || { fail "the printer was not made the default"; finish; }
+wait_for 20 add_printer || fatal "no printer added: $(cat "$work/lpadmin.stderr")"
+wait_for 20 lpadmin -d vomb-test || fatal "the printer was not made the default"
 check "the default printer" "system default destination: vomb-test" "$(lpstat -d)"
 
 # cups-pdf writes its copy into the PDF folder in the job owner's home (from the user database,
@@ -77,7 +77,7 @@ main_window=$wid
 type_typical_case
 
 keys ctrl+p
-dialog=$(window_named 'Печать' "$app_pid") || { fail "no print dialog"; finish; }
+dialog=$(window_named 'Печать' "$app_pid") || fatal "no print dialog"
 wait_for 10 has_focus "$dialog" || fail "the print dialog did not take the focus"
 keys Return
 job_completed() { lpstat -W completed -o vomb-test 2>/dev/null | grep -q '^vomb-test-1 '; }
@@ -86,7 +86,7 @@ wait_for 60 job_completed ||
 wait_for 10 has_focus "$main_window" || fail "the main window did not get the focus back"
 
 document=$cups/spool/d00001-001
-[ -s "$document" ] || { fail "no document of job 1 in the spool"; finish; }
+[ -s "$document" ] || fatal "no document of job 1 in the spool"
 check "the job's document is a PDF" "%PDF" "$(head -c 4 "$document")"
 text=$(pdftotext "$document" -)
 expected=("Расчёт налогов ИП" "1000000,00" "24,00" "2,00" "20,00" "50000,00" "1800,00" "600,00"

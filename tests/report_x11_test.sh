@@ -28,7 +28,7 @@ keys 7
 
 # From the profit field: the account from its first line.
 keys shift+F1
-account_window=$(window_named 'Как получено' "$app_pid") || { fail "no account window"; finish; }
+account_window=$(window_named 'Как получено' "$app_pid") || fatal "no account window"
 wait_for 10 has_focus "$account_window" || fail "the account window did not take the focus"
 check "Shift+F1 from an input: the account of the calculation shown" \
     "$account" "$(field_text "$(head -n 1 <<<"$account")")"
@@ -40,7 +40,7 @@ wait_for 10 has_focus "$main_window" || fail "the main window did not get the fo
 # From the total in roubles: the caret at the first line of its block.
 keys Tab Tab
 keys shift+F1
-account_window=$(window_named 'Как получено' "$app_pid") || { fail "no account window"; finish; }
+account_window=$(window_named 'Как получено' "$app_pid") || fatal "no account window"
 wait_for 10 has_focus "$account_window" || fail "the account window did not take the focus"
 keys shift+End ctrl+c
 inr_line=$(grep -m 1 '^Итого налогов (inr)' "$work/account.txt")
@@ -64,13 +64,13 @@ check "text/plain: 23 rows" 23 "$(wc -l <<<"$plain")"
 
 # The PDF through Qt's own save dialog: the path typed over the suggested name.
 keys ctrl+shift+s
-dialog=$(window_named 'Экспорт в PDF' "$app_pid") || { fail "no save dialog"; finish; }
+dialog=$(window_named 'Экспорт в PDF' "$app_pid") || fatal "no save dialog"
 wait_for 10 has_focus "$dialog" || fail "the save dialog did not take the focus"
 pdf=$work/report.pdf
 keys ctrl+a
 xdotool type --delay 20 "$pdf"
 keys Return
-wait_for 20 test -s "$pdf" || { fail "no PDF written"; finish; }
+wait_for 20 test -s "$pdf" || fatal "no PDF written"
 wait_for 10 has_focus "$main_window" || fail "the main window did not get the focus back"
 text=$(pdftotext "$pdf" -)
 expected=("Расчёт налогов ИП" "1000000,00" "24,00" "2,00" "20,00" "50000,00" "1800,00" "600,00"

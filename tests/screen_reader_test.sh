@@ -15,10 +15,10 @@ use_xvfb
 # Orca refuses to start while another Orca of this user runs, so runs of this test on one machine
 # take turns, and any other Orca is waited for.
 exec 9>"${TMPDIR:-/tmp}/vomb-screen-reader-test.lock"
-flock -w 600 9 || { fail "another screen_reader_test held its lock for 10 minutes"; finish; }
+flock -w 600 9 || fatal "another screen_reader_test held its lock for 10 minutes"
 no_other_orca() { ! pgrep -u "$(id -u)" -x orca >/dev/null; }
 wait_for 300 no_other_orca ||
-    { fail "another Orca of this user runs: $(pgrep -a -u "$(id -u)" -x orca | tr '\n' ' ')"; finish; }
+    fatal "another Orca of this user runs: $(pgrep -a -u "$(id -u)" -x orca | tr '\n' ' ')"
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
     XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run
@@ -97,7 +97,7 @@ expect_since() {
 }
 
 orca_started() { grep -q 'Startup complete' "$orca_log" 2>/dev/null; }
-wait_for 30 orca_started || { fail "Orca did not start"; tail -n 20 "$orca_log"; finish; }
+wait_for 30 orca_started || { tail -n 20 "$orca_log"; fatal "Orca did not start"; }
 
 mark=$(count)
 start_program

@@ -20,10 +20,17 @@ fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
 }
+# A failure after which the script cannot go on: the verdict at once.
+fatal() {
+    fail "$@"
+    finish
+}
 ok() { echo "ok: $*"; }
 check() {  # check WHAT EXPECTED ACTUAL
     if [ "$2" = "$3" ]; then ok "$1"; else fail "$1: expected '$2', got '$3'"; fi
 }
+present() { if [ -e "$2" ]; then ok "$1"; else fail "$1: no $2"; fi; }  # present WHAT PATH
+absent() { if [ ! -e "$2" ]; then ok "$1"; else fail "$1: $2 is there"; fi; }  # absent WHAT PATH
 
 # The verdict: exit 1, with the programs' error output, when anything failed.
 finish() {
@@ -48,8 +55,7 @@ show_program_output() {
 skip() {
     if [ "$failures" -ne 0 ]; then finish; fi
     if [ "${CI:-}" = true ]; then
-        fail "skipped under CI=true: $*"
-        finish
+        fatal "skipped under CI=true: $*"
     fi
     echo "SKIP: $*"
     verdict=skipped
@@ -187,13 +193,13 @@ start_copy() {
 # never gets ready is a failure and the script's verdict.
 await_ready() {
     local pid=$1
-    wait_for 20 catches_term "$pid" "${2:-}" || { fail "process $pid set up no end signals"; finish; }
+    wait_for 20 catches_term "$pid" "${2:-}" || fatal "process $pid set up no end signals"
     case "${QT_QPA_PLATFORM:-xcb}" in
         offscreen) ;;
         wayland*) await_wayland_frame "$pid" ;;
         *)
-            wid=$(window_named "$title" "$pid") || { fail "no window of process $pid"; finish; }
-            wait_for 20 has_focus "$wid" || { fail "the window $wid never got the focus"; finish; }
+            wid=$(window_named "$title" "$pid") || fatal "no window of process $pid"
+            wait_for 20 has_focus "$wid" || fatal "the window $wid never got the focus"
             ;;
     esac
 }
@@ -228,7 +234,7 @@ start_openbox() {
     require openbox wmctrl
     openbox --sm-disable "$@" >"$work/openbox.log" 2>&1 &
     pids+=("$!")
-    wait_for 20 wmctrl -m >/dev/null 2>&1 || { fail "openbox did not start"; finish; }
+    wait_for 20 wmctrl -m >/dev/null 2>&1 || fatal "openbox did not start"
 }
 
 # window_named PATTERN [PID]: waits up to 20 s for a visible window whose name matches PATTERN
@@ -336,7 +342,7 @@ since_mark() { protocol_log | tail -n +$((mark + 1)) | grep -q -- "$1"; }
 # Waits for the first frame (a buffer committed after the configure was acknowledged) and for
 # the keyboard focus to enter the window.
 await_wayland_frame() {
-    wait_for 20 frame_and_focus "$1" || { fail "no frame or no keyboard focus from process $1"; finish; }
+    wait_for 20 frame_and_focus "$1" || fatal "no frame or no keyboard focus from process $1"
 }
 frame_and_focus() {
     protocol_log | sed -n '/ack_configure/,$p' | grep -q 'wl_surface@[0-9]*\.commit()' &&

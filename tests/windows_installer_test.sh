@@ -20,9 +20,6 @@ source "$(dirname "$0")/test_lib.sh"
 # shellcheck source=version_info_lib.sh
 source "$(dirname "$0")/version_info_lib.sh"
 
-present() { if [ -e "$2" ]; then ok "$1"; else fail "$1: no $2"; fi; }
-absent() { if [ ! -e "$2" ]; then ok "$1"; else fail "$1: $2 is there"; fi; }
-
 drive_c=$WINEPREFIX/drive_c
 program_dir="$drive_c/Program Files/vomb"
 entry="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Расчёт налогов ИП.lnk"

@@ -38,8 +38,8 @@ launch() {
     # The first Windows program to show a window in a fresh prefix waits for Wine's own first
     # set-up; seen taking over 30 s on a busy machine.
     wid=$(wait_for 120 visible_window "^${2:-$title}\$") ||
-        { fail "no window captioned '${2:-$title}' after starting $1"; finish; }
-    wait_for 20 activated "$wid" || { fail "the window $wid never became active"; finish; }
+        fatal "no window captioned '${2:-$title}' after starting $1"
+    wait_for 20 activated "$wid" || fatal "the window $wid never became active"
 }
 
 # await_end WHAT: waits up to 30 s for the program's process to end (Wine's end of a session
@@ -64,7 +64,7 @@ keys shift+Tab shift+Tab
 # The report as a PDF from Ctrl+Shift+S through the Windows save dialog, with the figures and
 # captions a user typed and the fonts embedded, as on Linux.
 keys ctrl+shift+s
-window_named '^Экспорт в PDF$' >/dev/null || { fail "no save dialog"; finish; }
+window_named '^Экспорт в PDF$' >/dev/null || fatal "no save dialog"
 pdf=$work/report.pdf
 # The suggested name selected from its end: the Windows dialog's name field takes no Ctrl+A.
 keys End shift+Home
