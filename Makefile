@@ -16,8 +16,9 @@ all: build
 setup:
 	@scripts/setup
 
+# Each build's options are a preset of CMakePresets.json; the folder is the Makefile's.
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --preset default -B $(BUILD_DIR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -45,8 +46,7 @@ test: configure
 # The whole suite once more, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer;
 # under clang the fuzz targets are libFuzzer fuzzers, and each runs a few seconds.
 test-sanitized: setup
-	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DVOMB_SANITIZE=ON -DVOMB_BUILD_BENCH=OFF >/dev/null
+	@cmake --preset sanitize -B $(SANITIZE_DIR) >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
@@ -60,8 +60,7 @@ lint: build
 # The core, vomb-calc, the data file and their tests once more on the portable working format,
 # without the window: the oracle and the reference cases on the code that other processors run.
 build-portable: setup
-	@cmake -S . -B $(PORTABLE_DIR) -DCMAKE_BUILD_TYPE=Release -DVOMB_PORTABLE_ARITHMETIC=ON \
-		-DVOMB_BUILD_WINDOW=OFF -DVOMB_FUZZ=OFF >/dev/null
+	@cmake --preset portable -B $(PORTABLE_DIR) >/dev/null
 	@cmake --build $(PORTABLE_DIR) -j $(JOBS)
 
 test-portable: build-portable

@@ -18,7 +18,7 @@ done
 
 cases=$(mktemp)
 trap 'rm -f "$cases"' EXIT
-"$x87_build/tests/batch_cases" 1000000 20261215 >"$cases"
+"$x87_build/tests/cross/batch_cases" 1000000 20261215 >"$cases"
 
 # Processor seconds (user + system) of one batch run.
 cpu_seconds() {

@@ -12,13 +12,14 @@ bench=$2
 vomb=$(realpath "$3")
 floor=$(realpath "$4")
 work=$(mktemp -d)
-export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
     wineserver -k 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-wine wineboot --init >/dev/null 2>&1
+# shellcheck source=../tests/programs/lib/wine_prefix.sh
+source "$(dirname "$0")/../tests/programs/lib/wine_prefix.sh"
+fresh_wine_prefix "$work/wine"
 
 # The benchmark starts programs by path with an environment of its own: each gets a starter that
 # names the prefix and runs its .exe through Wine in the same process.
@@ -29,7 +30,6 @@ starter() {
 starter vomb "$vomb"
 starter floor "$floor"
 # Wine's server stays up between the runs, as on a machine where Wine already runs.
-wineserver -w
 wineserver -p
 "$bench" --runs "$runs" "$work/vomb" "$work/floor"
 echo "sizes: vomb.exe $(stat -c %s "$vomb") bytes, startup-floor.exe $(stat -c %s "$floor") bytes"

@@ -50,7 +50,7 @@ constexpr std::array<E, N> MakeTable(const std::array<Constant, N>& constants) {
     return table;
 }
 
-// The three tables of PowerOfTen. Oracle.EveryPowerOfTenAndEveryScale (tests/oracle_test.cpp)
+// The three tables of PowerOfTen. Oracle.EveryPowerOfTenAndEveryScale (tests/unit/oracle_test.cpp)
 // proves every entry correctly rounded against MPFR.
 
 // 10^0 … 10^31: exact up to 10^27, correctly rounded above.

@@ -1,6 +1,6 @@
 // Qt 6.4's Wayland plugin ends the process with _exit when the connection to the compositor breaks
 // (a crash or restart of it, a protocol error), so no exit hook runs; it warns first. The inputs
-// are saved at that warning. tests/qt_wayland_behaviour_test.sh says when Qt no longer does this.
+// are saved at that warning. tests/programs/qt_wayland_behaviour_test.sh says when Qt no longer does this.
 #pragma once
 
 #include <atomic>

@@ -2,7 +2,7 @@
 // it keeps a fixed-size window at its size even against a maximised configure (weston's own
 // maximise key sends one regardless of size limits), for which weston ends the connection. The
 // window takes back every maximise or full-screen request at once, and the compositor gets the
-// size limits from the program instead of from Qt. tests/qt_wayland_behaviour_test.sh says when
+// size limits from the program instead of from Qt. tests/programs/qt_wayland_behaviour_test.sh says when
 // Qt no longer does this.
 #pragma once
 

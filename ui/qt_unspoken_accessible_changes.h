@@ -2,7 +2,7 @@
 // the object, which Orca 43 cannot speak, and has no event to announce a text; Orca 43 has no
 // notification role and drops active-descendant events. So hidden announcers report the focus
 // with the message as their name.
-// tests/qt_behaviour_test.cpp says when Qt offers an announcement of its own.
+// tests/window/qt_behaviour_test.cpp says when Qt offers an announcement of its own.
 #pragma once
 
 #include <QAccessible>
