@@ -14,7 +14,7 @@ set -euo pipefail
 
 setup=$1
 version_info=${2:-}
-version=$("$(dirname "$0")/../scripts/project-version")
+version=$("$(dirname "$0")/../../scripts/project-version")
 # shellcheck source=lib/test_lib.sh
 source "$(dirname "$0")/lib/test_lib.sh"
 # shellcheck source=lib/version_info_lib.sh
