@@ -314,6 +314,12 @@ TEST_F(WindowsStorageTest, SaveThroughASymbolicLinkReplacesTheFileItNames) {
             CloseHandle(process.hThread);
             CloseHandle(process.hProcess);
         }
+        // Wine's handle of a Unix process can be signalled before the process has run, so the
+        // link is waited for (up to 5 s) as well.
+        for (int i = 0; i < 100 && GetFileAttributesW(WidePath(link).c_str()) ==
+                                        INVALID_FILE_ATTRIBUTES; ++i) {
+            Sleep(50);
+        }
     }
     const std::optional<FileId> link_id = IdOf(link);
     if (!link_id || link_id != IdOf(target)) {
