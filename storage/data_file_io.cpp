@@ -1,5 +1,7 @@
 #include "storage/data_file_io.h"
 
+#include <thread>
+
 #include "storage/file_system.h"
 
 namespace vomb {
@@ -9,54 +11,99 @@ using file_system::FileFacts;
 using file_system::Replacement;
 using file_system::SystemPath;
 
-std::size_t ReadDataFile(const std::string& path, std::span<std::uint8_t> bytes) noexcept {
+namespace {
+
+// Opens the file at `path`, waiting while another program holds it.
+ExistingFile OpenPatiently(const SystemPath& path, Patience& patience, SleepFunction sleep) {
+    return Patiently(
+        patience, [&] { return ExistingFile::Open(path); },
+        [](const ExistingFile& file) { return file.state() == ExistingFile::State::kBusy; },
+        sleep);
+}
+
+}  // namespace
+
+void SleepFor(milliseconds wait) noexcept {
+    std::this_thread::sleep_for(wait);
+}
+
+DataFileRead ReadDataFile(const std::string& path, std::span<std::uint8_t> bytes,
+                          SleepFunction sleep) noexcept {
     try {
         const SystemPath system_path = file_system::ToSystemPath(path);
-        if (system_path.empty()) return 0;
-        ExistingFile file = ExistingFile::Open(system_path);
-        if (!file.is_open() || !file.facts().regular || file.facts().read_only) return 0;
-        return file.Read(bytes);
+        if (system_path.empty()) return {};
+        Patience patience(Patience::kLoad);
+        ExistingFile file = OpenPatiently(system_path, patience, sleep);
+        switch (file.state()) {
+            case ExistingFile::State::kMissing:
+            case ExistingFile::State::kRefused:
+                return {};
+            case ExistingFile::State::kBusy:
+            case ExistingFile::State::kFailed:
+                return {.unreadable = true};
+            case ExistingFile::State::kFound:
+                break;
+        }
+        if (!file.facts().regular || file.facts().read_only) return {};
+        const std::optional<std::size_t> count = file.Read(bytes);
+        if (!count) return {.unreadable = true};
+        return {.count = *count};
     } catch (...) {
-        return 0;  // no memory for the path
+        // No memory for the path: whether a file is there is unknown, so it must be kept.
+        return {.unreadable = true};
     }
 }
 
-void WriteDataFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+void WriteDataFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                   SleepFunction sleep) {
     const SystemPath data_path = file_system::ToSystemPath(path);
     if (data_path.empty()) return;  // no place for the file this run
     file_system::MakeFolderOf(data_path);
     // A symbolic link stays; the file it names gets the new content.
     SystemPath target = file_system::ResolveLinks(data_path);
 
-    ExistingFile old = ExistingFile::Open(target);
+    // One patience for the whole save, however its steps share it.
+    Patience patience(Patience::kSave);
+    ExistingFile old = OpenPatiently(target, patience, sleep);
     switch (old.state()) {
         case ExistingFile::State::kRefused:
-            return;  // read-only, denied, or held by a program that shares it with nobody
+        case ExistingFile::State::kBusy:
+        case ExistingFile::State::kFailed:
+            return;  // read-only, denied, held all the while, or unknown: the file stays as it is
         case ExistingFile::State::kMissing:
             break;
         case ExistingFile::State::kFound: {
             const FileFacts& facts = old.facts();
             if (!facts.regular || facts.read_only) return;
-            // A rename would cut the other hard links off from the new content.
-            if (facts.links > 1) {
-                old.RewriteInPlace(bytes);
-                return;
-            }
             // The rename must happen in the folder of the file itself.
             SystemPath final_path = old.FinalPath();
             if (!final_path.empty()) target = std::move(final_path);
-            if (file_system::kOpenFileBlocksRename) old.Close();
             break;
         }
     }
+    file_system::RemoveLeftTemporaries(target);
     const bool found = old.state() == ExistingFile::State::kFound;
+    // A rename would cut the other hard links off from the new content, and give the file a new
+    // identity without what its owner set on it.
+    if (found && (old.facts().links > 1 || old.facts().keeps_itself)) {
+        old.RewriteInPlace(bytes);
+        return;
+    }
+    if (found && file_system::kOpenFileBlocksRename) old.Close();
 
-    switch (
-        file_system::ReplaceThroughTemporary(target, bytes, found ? &old.facts().marks : nullptr)) {
+    const Replacement replaced = Patiently(
+        patience,
+        [&] {
+            return file_system::ReplaceThroughTemporary(target, bytes,
+                                                        found ? &old.facts().marks : nullptr);
+        },
+        [](Replacement replacement) { return replacement == Replacement::kBusy; }, sleep);
+    switch (replaced) {
         case Replacement::kDone:
         case Replacement::kFailed:
             return;
-        case Replacement::kNoTemporary:
+        case Replacement::kBusy:  // a holder that lets others write but not delete: in place
+        case Replacement::kInPlace:
             break;
     }
 
@@ -68,7 +115,7 @@ void WriteDataFile(const std::string& path, std::span<const std::uint8_t> bytes)
     }
     if (!old.is_open()) {
         // Let go for the rename: only the file checked above may be rewritten.
-        ExistingFile now = ExistingFile::Open(target);
+        ExistingFile now = OpenPatiently(target, patience, sleep);
         if (!now.is_open() || !now.facts().regular || now.facts().read_only ||
             now.facts().identity != old.facts().identity) {
             return;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -35,17 +36,21 @@ struct FileIdentity {
 };
 
 // What a new file must take over from the one it replaces, as the system keeps it: owner, group
-// and permission bits on POSIX, the attribute marks on Windows.
+// and permission bits on POSIX; the attribute marks and the creation time on Windows.
 struct FileMarks {
     std::uint32_t owner = 0;
     std::uint32_t group = 0;
     std::uint32_t mode_or_attributes = 0;
+    std::int64_t created = 0;  // Windows' creation time; 0 where the system keeps none
 };
 
 // An existing file as an open for reading and writing found it.
 struct FileFacts {
     bool regular = false;    // a plain file on a disk: no folder, device, pipe or socket
     bool read_only = false;  // marked read-only though the open went through (Windows' mark)
+    // Its owner gave it what no new file can be given here: an access list of its own, or
+    // encryption. Such a file is rewritten in place, as one with other hard links is.
+    bool keeps_itself = false;
     std::uint64_t links = 0;
     FileIdentity identity;
     FileMarks marks;
@@ -57,7 +62,9 @@ class ExistingFile {
   public:
     enum class State {
         kMissing,  // nothing at the path
-        kRefused,  // something this user may not open for writing, or held by another program
+        kRefused,  // something this user may not open for writing
+        kBusy,     // held by another program that shares it with nobody, or locked: for now
+        kFailed,   // the open failed for another reason (an I/O error, no descriptor left)
         kFound,
     };
 
@@ -89,9 +96,12 @@ class ExistingFile {
     // Meaningful once found, and kept after Close().
     const FileFacts& facts() const noexcept { return facts_; }
 
-    // Reads up to bytes.size() bytes from the start and gives how many arrived.
-    std::size_t Read(std::span<std::uint8_t> bytes) noexcept;
-    // Makes `bytes` the whole file, in this same file. A write error can leave it short.
+    // Reads up to bytes.size() bytes from the start and gives how many arrived, or nothing when
+    // the read failed (what arrived before the failure stays in `bytes`).
+    std::optional<std::size_t> Read(std::span<std::uint8_t> bytes) noexcept;
+    // Makes `bytes` the whole file, in this same file: writes them over the old bytes from the
+    // start, cuts a longer file behind them, then flushes. Nothing is cut first, so a failure
+    // leaves the old bytes wherever the new ones did not arrive.
     void RewriteInPlace(Bytes bytes) noexcept;
     // The name under which the open file lives, past links its path went by that ResolveLinks
     // could not see; empty when the system tells nothing more.
@@ -108,22 +118,29 @@ class ExistingFile {
     FileFacts facts_;
 };
 
-// How a replacement through a temporary file went.
+// How a replacement through a temporary file went. In every case but kDone the data file was not
+// touched and no temporary file is left.
 enum class Replacement {
     kDone,
-    kNoTemporary,  // the data file was not touched; it may still be rewritten in place
-    kFailed,       // the new bytes could not be made durable; the old file must stay
+    kBusy,     // another program holds the data file or its folder for now: worth a later try
+    kInPlace,  // no new file can take its place here: the folder takes no new file, the disk is
+               // full, the new file cannot get the old one's owner, or the rename is refused
+    kFailed,   // anything else (an I/O error, no descriptor left): the old file must stay
 };
 
 // Writes `bytes` to a new file beside `target`, gives it the marks of the file it replaces (`old`,
-// or null where there is none), flushes it to the disk and renames it over `target`; a temporary
-// that does not become the data file is removed again. Where the new file cannot take the old
-// one's owner, or the folder takes no new file, or the rename is refused: kNoTemporary. Without
+// or null where there is none), flushes it to the disk and renames it over `target`. Without
 // `old`, a file that appeared at `target` meanwhile is never replaced.
 Replacement ReplaceThroughTemporary(const SystemPath& target, Bytes bytes, const FileMarks* old);
 
-// Creates the file at `target` with `bytes`; a file already there, even one that appeared since it
-// was looked for, is left to its writer.
+// Creates the file at `target` with `bytes` and flushes it; a file already there, even one that
+// appeared since it was looked for, is left to its writer. A file that could not be written whole
+// is removed again.
 void CreateNew(const SystemPath& target, Bytes bytes) noexcept;
+
+// Removes the temporary files that earlier saves of `target` left in its folder when they were
+// ended midway (killed, or cut off by the end of a session): only files of the temporaries' own
+// name pattern, owned by this user, and not held by a save under way.
+void RemoveLeftTemporaries(const SystemPath& target) noexcept;
 
 }  // namespace vomb::file_system

@@ -16,7 +16,9 @@ static_assert(SlotOf(kC3p) == SavedInputs::kSlotCount - 1, "every slot but one h
 
 std::optional<InputAmounts> LoadSavedInputs(const std::string& data_path,
                                             SavedInputs& record) noexcept {
-    if (ReadDataFile(data_path, record.bytes) != SavedInputs::kSize) return std::nullopt;
+    const DataFileRead read = ReadDataFile(data_path, record.bytes);
+    record.keep_unread_file = read.unreadable;
+    if (read.count != SavedInputs::kSize) return std::nullopt;
     InputAmounts inputs;
     for (std::size_t i = 0; i < kInputCount; ++i) {
         inputs[i] = record.Slot(SlotOf(static_cast<InputField>(i)));
@@ -26,6 +28,7 @@ std::optional<InputAmounts> LoadSavedInputs(const std::string& data_path,
 
 void StoreSavedInputs(const std::string& data_path, SavedInputs& record,
                       const InputAmounts& inputs) noexcept {
+    if (record.keep_unread_file) return;
     for (std::size_t i = 0; i < kInputCount; ++i) {
         record.SetSlot(SlotOf(static_cast<InputField>(i)), inputs[i]);
     }

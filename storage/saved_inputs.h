@@ -28,6 +28,11 @@ struct SavedInputs {
 
     std::array<std::uint8_t, kSize> bytes{};  // all zero until a load
 
+    // Set by a load that found a data file it could not read (another program held it all the
+    // while, or the read failed): a save then leaves that file as it is, since the inputs in it
+    // are unknown, not gone. Cleared when the user changes an input: then what they typed is saved.
+    bool keep_unread_file = false;
+
     // The Amount in `slot` (0 to 11). Byte by byte, so the order does not depend on the processor.
     constexpr Amount Slot(std::size_t slot) const noexcept {
         std::uint64_t bits = 0;
@@ -50,18 +55,26 @@ struct SavedInputs {
 // when this user may both read and write it; reads up to 96 bytes over the start of `record`,
 // leaving the rest of it as it was. Gives the eleven inputs only when exactly 96 bytes were read
 // (a longer file counts by its first 96); otherwise nothing, though the bytes read stay in
-// `record`. Every 64-bit pattern is taken as it is. Never throws, never reports.
+// `record`. Every 64-bit pattern is taken as it is. A file that another program holds is waited for
+// up to two seconds; one that still cannot be read sets record.keep_unread_file. Never throws,
+// never reports.
 std::optional<InputAmounts> LoadSavedInputs(const std::string& data_path,
                                             SavedInputs& record) noexcept;
 
 // Puts `inputs` into their slots of `record` (slot 3 keeps its bytes) and writes the whole record
 // to `data_path`, replacing the file in one atomic rename so that it always holds either its old
-// or its new 96 bytes. A symbolic link is written through and stays; an existing file keeps its
-// permission bits and owner. A file this user may not read and write is left alone, and so is
-// anything that is not a regular file. Where the folder allows no temporary file beside the data
-// file, a writable data file is rewritten in place instead. A missing folder of `data_path` is
-// made first, mode 0700, with its missing parents; an empty path saves nothing. Never throws,
-// never reports.
+// or its new 96 bytes. A symbolic link is written through and stays. An existing file keeps its
+// owner, group and permission bits on POSIX; its attribute marks (but offline and temporary) and
+// its creation time on Windows; a file with an access list of its own or (on Windows) encrypted is
+// rewritten in place, and so keeps everything. A file this user may not read and write is left
+// alone, and so is anything that is not a regular file, and a file the load could not read (see
+// keep_unread_file). A file or folder that another program holds is waited for, about a second in
+// all. Where no new file can take the old one's place (several hard links, a folder that takes no
+// new file, an owner this user cannot give a new file, a full disk), a writable data file is
+// rewritten in place instead: over its old bytes, never cut to nothing first. After any other
+// failure the old file stays as it was. Temporary files that earlier, killed saves left beside the
+// file are removed. A missing folder of `data_path` is made first, mode 0700, with its missing
+// parents; an empty path saves nothing. Never throws, never reports.
 void StoreSavedInputs(const std::string& data_path, SavedInputs& record,
                       const InputAmounts& inputs) noexcept;
 

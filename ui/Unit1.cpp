@@ -439,6 +439,8 @@ AmountEdit* TForm1::MakeInput(QWidget* parent, vomb::InputField field) {
     auto* edit = new AmountEdit(limit, parent);
     edit->setAccessibleName(AccessibleName(info));
     connect(edit, &AmountEdit::textChanged, this, [this, edit] { pribilChange(edit); });
+    // What the user types now outweighs a data file that the start could not read.
+    connect(edit, &AmountEdit::textEdited, this, [this] { savedInputs_.keep_unread_file = false; });
     connect(edit, &AmountEdit::enterPressed, this, &TForm1::pribilKeyPress);
     return edit;
 }
