@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <aclapi.h>
 #include <winioctl.h>
 
 #include <cstddef>
@@ -147,10 +148,108 @@ bool RenameByHandle(HANDLE file, const std::wstring& target, bool replace) {
                                       static_cast<DWORD>(info.size())) != 0;
 }
 
-// The marks of the old file that a new one can take: hidden, system, archive and the like.
+// The marks of the old file that a new one can take: hidden, system, archive and the like. Not
+// offline (the system's own mark of a file whose data is elsewhere) nor temporary (a hint for the
+// cache, which a file that must survive never wants).
 constexpr DWORD kCarriedAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
-                                     FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
-                                     FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
+                                     FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Another program holds the file, or a range of it, for now.
+bool IsPassing(DWORD error) noexcept {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// No new file can be made or take the old one's place, though the old one may still be written:
+// a folder closed to new files, a full disk.
+bool LeavesOnlyTheOldPlace(DWORD error) noexcept {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_DISK_FULL ||
+           error == ERROR_HANDLE_DISK_FULL || error == ERROR_FILE_EXISTS ||
+           error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION;
+}
+
+// What a failed step of a replacement means for the save.
+Replacement Because(DWORD error) noexcept {
+    if (IsPassing(error)) return Replacement::kBusy;
+    if (LeavesOnlyTheOldPlace(error)) return Replacement::kInPlace;
+    return Replacement::kFailed;
+}
+
+// The state of a failed open: what cannot be told is a failure, so that a file that may be there
+// is kept.
+ExistingFile::State StateAfterFailedOpen(DWORD error) noexcept {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return ExistingFile::State::kMissing;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+        case ERROR_INVALID_NAME:
+        case ERROR_FILENAME_EXCED_RANGE:
+        case ERROR_CANT_ACCESS_FILE:
+            return ExistingFile::State::kRefused;
+        default:
+            return IsPassing(error) ? ExistingFile::State::kBusy : ExistingFile::State::kFailed;
+    }
+}
+
+// Whether the file's access list holds an entry of its own, not only what its folder hands down:
+// a new file beside it would get the folder's list instead.
+bool HasOwnAccessList(HANDLE handle) noexcept {
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list,
+                        nullptr, &descriptor) != ERROR_SUCCESS) {
+        return true;  // unknown: in place keeps whatever it is
+    }
+    bool own = false;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (GetSecurityDescriptorControl(descriptor, &control, &revision) &&
+        (control & SE_DACL_PROTECTED) != 0) {
+        own = true;
+    }
+    for (DWORD i = 0; !own && list != nullptr && i < list->AceCount; ++i) {
+        void* entry = nullptr;
+        own = GetAce(list, i, &entry) &&
+              (static_cast<const ACE_HEADER*>(entry)->AceFlags & INHERITED_ACE) == 0;
+    }
+    LocalFree(descriptor);
+    return own;
+}
+
+// Whether `name` is one of the temporaries that start with `prefix`: ".NAME.process-tick".
+bool IsTemporaryName(const std::wstring& name, const std::wstring& prefix) noexcept {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+    const std::wstring rest = name.substr(prefix.size());
+    const std::size_t dash = rest.find(L'-');
+    const auto digits = [](const std::wstring& text) {
+        return !text.empty() && text.find_first_not_of(L"0123456789") == std::wstring::npos;
+    };
+    return dash != std::wstring::npos && digits(rest.substr(0, dash)) &&
+           digits(rest.substr(dash + 1));
+}
+
+// Whether the file at `path` belongs to the user this program runs as.
+bool OwnedByMe(const std::wstring& path) noexcept {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                              nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+        return false;
+    }
+    bool mine = false;
+    HANDLE token = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        alignas(TOKEN_USER) BYTE buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+        DWORD size = 0;
+        if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size)) {
+            mine = EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, owner) != 0;
+        }
+        CloseHandle(token);
+    }
+    LocalFree(descriptor);
+    return mine;
+}
 
 }  // namespace
 
@@ -178,10 +277,7 @@ SystemPath ResolveLinks(SystemPath path) {
 
 ExistingFile ExistingFile::Open(const SystemPath& path) noexcept {
     const HANDLE handle = OpenExisting(path);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return ExistingFile(GetLastError() == ERROR_FILE_NOT_FOUND ? State::kMissing
-                                                                   : State::kRefused);
-    }
+    if (handle == INVALID_HANDLE_VALUE) return ExistingFile(StateAfterFailedOpen(GetLastError()));
     ExistingFile file(State::kFound);
     file.open_ = true;
     file.handle_ = handle;
@@ -194,6 +290,11 @@ ExistingFile ExistingFile::Open(const SystemPath& path) noexcept {
     file.facts_.identity = {info.dwVolumeSerialNumber,
                             (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
     file.facts_.marks.mode_or_attributes = info.dwFileAttributes;
+    file.facts_.marks.created = static_cast<std::int64_t>(
+        (std::uint64_t{info.ftCreationTime.dwHighDateTime} << 32) |
+        info.ftCreationTime.dwLowDateTime);
+    file.facts_.keeps_itself =
+        (info.dwFileAttributes & FILE_ATTRIBUTE_ENCRYPTED) != 0 || HasOwnAccessList(handle);
     return file;
 }
 
@@ -202,15 +303,15 @@ void ExistingFile::Close() noexcept {
     open_ = false;
 }
 
-std::size_t ExistingFile::Read(std::span<std::uint8_t> bytes) noexcept {
+std::optional<std::size_t> ExistingFile::Read(std::span<std::uint8_t> bytes) noexcept {
     std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD got = 0;
         if (!ReadFile(handle_, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got,
-                      nullptr) ||
-            got == 0) {
-            break;
+                      nullptr)) {
+            return std::nullopt;
         }
+        if (got == 0) break;
         done += got;
     }
     return done;
@@ -252,19 +353,27 @@ Replacement ReplaceThroughTemporary(const SystemPath& target, Bytes bytes, const
                                        target.substr(name_start) + L"." +
                                        std::to_wstring(GetCurrentProcessId()) + L"-" +
                                        std::to_wstring(GetTickCount64() + static_cast<ULONGLONG>(attempt));
+        // Shared with nobody while it lives: a later save that can delete it knows its save is
+        // gone.
         Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) {
-            if (GetLastError() == ERROR_FILE_EXISTS) continue;
-            return Replacement::kNoTemporary;
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS) continue;
+            return Because(error);
         }
-        if (!WriteFully(file.get(), bytes) || !FlushFileBuffers(file.get())) {
+        // Whatever goes wrong from here, the temporary goes with it.
+        const auto give_up = [&](DWORD error) {
             file.Close();
             DeleteFileW(temporary.c_str());
-            return Replacement::kFailed;
+            return Because(error);
+        };
+        if (!WriteFully(file.get(), bytes) || !FlushFileBuffers(file.get())) {
+            return give_up(GetLastError());
         }
-        if (old != nullptr && (old->mode_or_attributes & kCarriedAttributes) != 0) {
+        if (old != nullptr) {
             FILE_BASIC_INFO basic{};  // times of 0 stay as they are
+            basic.CreationTime.QuadPart = old->created;
             basic.FileAttributes = old->mode_or_attributes & kCarriedAttributes;
             SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof basic);
         }
@@ -283,16 +392,46 @@ Replacement ReplaceThroughTemporary(const SystemPath& target, Bytes bytes, const
         }
         const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
         if (MoveFileExW(temporary.c_str(), target.c_str(), flags)) return Replacement::kDone;
+        const DWORD error = GetLastError();
         DeleteFileW(temporary.c_str());
-        return Replacement::kNoTemporary;
+        // A holder that lets others write but not delete answers "access denied" to a rename.
+        return error == ERROR_ACCESS_DENIED ? Replacement::kBusy : Because(error);
     }
-    return Replacement::kNoTemporary;
+    return Replacement::kInPlace;
 }
 
 void CreateNew(const SystemPath& target, Bytes bytes) noexcept {
-    Handle created(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    Handle created(CreateFileW(target.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (created) WriteFully(created.get(), bytes);
+    if (!created) return;
+    if (!WriteFully(created.get(), bytes) || !FlushFileBuffers(created.get())) {
+        // A short file would be loaded as nothing and block no later save; none is clearer.
+        created.Close();
+        DeleteFileW(target.c_str());
+    }
+}
+
+void RemoveLeftTemporaries(const SystemPath& target) noexcept {
+    try {
+        const std::size_t name_start = target.rfind(L'\\') + 1;
+        const std::wstring folder = target.substr(0, name_start);
+        const std::wstring prefix = L"." + target.substr(name_start) + L".";
+        WIN32_FIND_DATAW found{};
+        const HANDLE search = FindFirstFileW((folder + prefix + L"*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return;
+        do {
+            const std::wstring path = folder + found.cFileName;
+            // A save under way holds its temporary shared with nobody, so that the delete fails.
+            if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY |
+                                           FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+                IsTemporaryName(found.cFileName, prefix) && OwnedByMe(path)) {
+                DeleteFileW(path.c_str());
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    } catch (...) {
+        // No memory for a name: the left files wait for a later save.
+    }
 }
 
 }  // namespace vomb::file_system

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "storage/data_path.h"
+#include "storage/patience.h"
 #include "storage/saved_inputs.h"
 #include "tests/unit/storage_test_support.h"
 
@@ -19,6 +20,73 @@ namespace vomb::storage_test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------------------------
+// The wait for another program that holds the data file, over attempts that a test makes busy
+
+// Attempts that are busy `busy_for` times, then free, made patiently with `budget`: how many were
+// made, and the waits between them.
+struct Waited {
+    int attempts = 0;
+    std::vector<milliseconds> waits;
+    milliseconds total{0};
+};
+
+Waited MakePatiently(milliseconds budget, int busy_for) {
+    Waited waited;
+    Patience patience(budget);
+    const bool free = Patiently(
+        patience, [&] { return ++waited.attempts > busy_for; }, [](bool done) { return !done; },
+        [&](milliseconds wait) {
+            waited.waits.push_back(wait);
+            waited.total += wait;
+        });
+    EXPECT_EQ(free, waited.attempts > busy_for);
+    return waited;
+}
+
+TEST(PatienceTest, WaitsGrowFromTenMillisecondsAndStopAtTheBudget) {
+    using ms = milliseconds;
+    struct Case {
+        milliseconds budget;
+        int busy_for;
+        int attempts;
+        std::vector<milliseconds> waits;
+    };
+    const Case cases[] = {
+        {Patience::kSave, 0, 1, {}},                    // free at once: no wait
+        {Patience::kSave, 2, 3, {ms(10), ms(20)}},      // let go after two tries
+        {Patience::kSave, 1000,                        // never lets go: one second in all
+         9, {ms(10), ms(20), ms(40), ms(80), ms(160), ms(250), ms(250), ms(190)}},
+        {Patience::kLoad, 1000, 13,
+         {ms(10), ms(20), ms(40), ms(80), ms(160), ms(250), ms(250), ms(250), ms(250), ms(250),
+          ms(250), ms(190)}},
+        {ms(0), 1000, 1, {}},                           // no patience: one attempt only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.budget.count() << " ms, busy " << c.busy_for);
+        const Waited waited = MakePatiently(c.budget, c.busy_for);
+        EXPECT_EQ(waited.attempts, c.attempts);
+        EXPECT_EQ(waited.waits, c.waits);
+        EXPECT_LE(waited.total, c.budget);
+    }
+}
+
+// One patience shared by the steps of a save: what the first step waited, the next cannot.
+TEST(PatienceTest, StepsShareOneBudget) {
+    Patience patience(Patience::kSave);
+    milliseconds total{0};
+    const auto sleep = [&](milliseconds wait) { total += wait; };
+    int first = 0;
+    Patiently(
+        patience, [&] { return ++first > 3; }, [](bool done) { return !done; }, sleep);
+    int second = 0;
+    Patiently(
+        patience, [&] { return ++second, false; }, [](bool done) { return !done; }, sleep);
+    EXPECT_EQ(first, 4);
+    EXPECT_EQ(total, Patience::kSave);
+    EXPECT_EQ(second, 6);  // 70 ms were spent before it: 80, 160, 250, 250, 190 remain
+}
 
 // ---------------------------------------------------------------------------------------------
 // The data file's path
