@@ -513,6 +513,8 @@ void TForm1::LayOut() {
             control->resize(control->sizeHint().width(), control->height());
         }
     }
+    // The account takes the window's font and scale, also when they change.
+    if (accountWindow_ != nullptr) accountWindow_->FollowOwner(textHeight_);
 }
 
 void TForm1::FollowScreen(QScreen* screen) {

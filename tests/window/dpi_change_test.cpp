@@ -7,17 +7,20 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSize>
 #include <QTabWidget>
 #include <QTest>
 #include <qpa/qplatformnativeinterface.h>
 
+#include <optional>
 #include <vector>
 
 #include "tests/window/layout_table.h"
 #include "tests/window/qt_test_support.h"
 #include "ui/Unit1.h"
+#include "ui/account_window.h"
 #include "ui/controls.h"
 
 namespace {
@@ -151,6 +154,19 @@ class DpiChangeTest : public QObject {
             vomb::test::CheckControl(*form_.get(), row, 16);
             if (QTest::currentTestFailed()) return;
         }
+    }
+
+    // An open account takes the main window's new font and scales the size it was left at.
+    void accountFollows() {
+        form_->ShowAccount(std::nullopt);
+        vomb::ui::AccountWindow* account = form_->AccountView();
+        QVERIFY(account != nullptr);
+        account->resize(320, 480);  // as the user left it
+        form_->move(ScreenNamed("150 %")->geometry().topLeft() + QPoint(40, 40));
+        QTRY_COMPARE(form_->font().pixelSize(), 17);
+        QCOMPARE(account->font().pixelSize(), 17);
+        QCOMPARE(account->Text()->font().pixelSize(), 17);
+        QCOMPARE(account->size(), QSize(400, 600));  // by the text heights 20 over 16
     }
 
     // Qt may place a new window on another screen than the one it was measured on before it
