@@ -1,8 +1,8 @@
 // The main window. TForm1 builds its 70 controls from one layout table at fixed positions (scaled
 // to the screen's dpi by the font's text height, and scaled again whenever that dpi changes),
 // wires the eleven input fields to two shared handlers and runs the calculation core over the
-// fields. The editing rules live in field_rules.h
-// and controls.h; the window only places the controls and connects them.
+// fields. The editing rules live in field_rules.h and controls.h; the window only places the
+// controls and connects them.
 #pragma once
 
 #include <array>
@@ -69,8 +69,6 @@ class TForm1 : public QWidget {
 
     // The font's text height in pixels; every position is scaled by it over 16.
     int TextHeight() const { return textHeight_; }
-    // The dpi that the font and every place were last scaled for.
-    int LayoutDpi() const { return layoutDpi_; }
 
     // The controls that code reaches, in the order the window makes them (the layout table in
     // Unit1.cpp). These form-designer names are fixed: tests and tools reach the controls by
