@@ -29,12 +29,14 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QWindow>
 
 #include "calc/account.h"
 #include "calc/amount.h"
@@ -44,6 +46,7 @@
 #include "ui/account_window.h"
 #include "ui/controls.h"
 #include "ui/field_rules.h"
+#include "ui/qt_screen_change_keeps_fonts.h"
 #include "ui/report.h"
 #include "ui/report_error.h"
 #include "ui/storage_path.h"
@@ -407,16 +410,8 @@ TForm1::TForm1(QString program_path, QWidget* parent)
     icon.addPixmap(QPixmap(icon16));
     setWindowIcon(icon);
 
-    // First the font follows the screen's dpi, then every length follows the font's height.
-    QFont font(QString::fromLatin1(kFontFamily));
-    font.setPixelSize(ScaleLength(kDesignFontPixels, logicalDpiY(), kDesignDpi));
-    font.setStyleStrategy(QFont::PreferDefault);
-    setFont(font);
-    textHeight_ = QFontMetrics(font).height();
-
-    setFixedSize(Scaled(kClientWidth) + 2 * Scaled(kMargin),
-                 Scaled(kClientHeight) + 2 * Scaled(kMargin));
     BuildLayout();
+    LayOut();
     SetUpKeyboard();
     SetUpReportActions();
     vomb::ui::SetUpScreenReader(this, PageControl1);
@@ -446,6 +441,7 @@ AmountEdit* TForm1::MakeInput(QWidget* parent, vomb::InputField field) {
 }
 
 void TForm1::BuildLayout() {
+    controls_.reserve(std::size(kLayout));
     for (const LayoutRow& row : kLayout) {
         QWidget* const parent = vomb::ui::ParentWidget(*this, row.parent);
         const QString text = vomb::ui::TextOf(row.text);
@@ -470,9 +466,9 @@ void TForm1::BuildLayout() {
                 },
                 [&](MemberFor<QTabWidget> member) -> QWidget* {
                     auto* tabs = new QTabWidget(parent);
-                    auto* tab_row_style = new vomb::ui::TabRowStyle(Scaled(kTabPadding));
-                    tab_row_style->setParent(tabs->tabBar());
-                    tabs->tabBar()->setStyle(tab_row_style);
+                    tabRowStyle_ = new vomb::ui::TabRowStyle;
+                    tabRowStyle_->setParent(tabs->tabBar());
+                    tabs->tabBar()->setStyle(tabRowStyle_);
                     return this->*member = tabs;
                 },
                 [&](MemberFor<QWidget> member) -> QWidget* {
@@ -487,7 +483,31 @@ void TForm1::BuildLayout() {
             },
             row.member);
         control->setObjectName(Utf8(row.name));
+        controls_.push_back(control);
+    }
+    for (const auto& [member, name] : vomb::ui::kHelpTextNames) {
+        (this->*member)->setAccessibleName(Utf8(name));
+    }
+    PageControl1->setCurrentIndex(0);
+}
+
+void TForm1::LayOut() {
+    // First the font follows the screen's dpi, then every length follows the font's height.
+    layoutDpi_ = logicalDpiY();
+    QFont font(QString::fromLatin1(kFontFamily));
+    font.setPixelSize(ScaleLength(kDesignFontPixels, layoutDpi_, kDesignDpi));
+    font.setStyleStrategy(QFont::PreferDefault);
+    textHeight_ = QFontMetrics(font).height();
+    // Before the font, whose change makes the tab bar measure its tabs again.
+    tabRowStyle_->SetPadding(Scaled(kTabPadding));
+    setFont(font);
+
+    setFixedSize(Scaled(kClientWidth) + 2 * Scaled(kMargin),
+                 Scaled(kClientHeight) + 2 * Scaled(kMargin));
+    for (std::size_t i = 0; i < std::size(kLayout); ++i) {
+        const LayoutRow& row = kLayout[i];
         if (row.parent == vomb::ui::kTabs) continue;  // the tab widget places its pages
+        QWidget* const control = controls_[i];
         Place(control, row.left, row.top, row.size.width, row.size.height);
         if (row.size.width == vomb::ui::kFit) {
             // Labels are as wide as their text; in this font every one ends well before the next
@@ -495,10 +515,24 @@ void TForm1::BuildLayout() {
             control->resize(control->sizeHint().width(), control->height());
         }
     }
-    for (const auto& [member, name] : vomb::ui::kHelpTextNames) {
-        (this->*member)->setAccessibleName(Utf8(name));
+    // The account takes the window's font and scale, also when they change.
+    if (accountWindow_ != nullptr) accountWindow_->FollowOwner(textHeight_);
+}
+
+void TForm1::FollowScreen(QScreen* screen) {
+    disconnect(screenDpi_);
+    // A desktop's new Xft.dpi, or a Windows monitor given another scale, while the window is on it.
+    if (screen != nullptr) {
+        screenDpi_ =
+            connect(screen, &QScreen::logicalDotsPerInchChanged, this, &TForm1::FollowDpi);
     }
-    PageControl1->setCurrentIndex(0);
+    FollowDpi();
+}
+
+void TForm1::FollowDpi() {
+    if (logicalDpiY() == layoutDpi_) return;
+    vomb::ui::InheritFontsAgain(*this);
+    LayOut();
 }
 
 void TForm1::SetUpKeyboard() {
@@ -574,6 +608,11 @@ void TForm1::ShowPage(int index) {
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shown_) {
+        // The window exists on a screen from here on. It may open on another screen than the
+        // one its first layout was measured on, and be moved to a screen of another dpi later.
+        QWindow* const window = windowHandle();
+        connect(window, &QWindow::screenChanged, this, &TForm1::FollowScreen);
+        FollowScreen(window->screen());
         // On its first activation the window puts the focus in pribil with the text selected,
         // so that typing replaces it; an activation keeps a selection that is already there.
         shown_ = true;

@@ -1,13 +1,15 @@
 // The main window. TForm1 builds its 70 controls from one layout table at fixed positions (scaled
-// to the screen's dpi by the font's text height), wires the eleven input fields to two shared
-// handlers and runs the calculation core over the fields. The editing rules live in field_rules.h
-// and controls.h; the window only places the controls and connects them.
+// to the screen's dpi by the font's text height, and scaled again whenever that dpi changes),
+// wires the eleven input fields to two shared handlers and runs the calculation core over the
+// fields. The editing rules live in field_rules.h and controls.h; the window only places the
+// controls and connects them.
 #pragma once
 
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QString>
 #include <QWidget>
@@ -21,6 +23,7 @@ class QPagedPaintDevice;
 class QPlainTextEdit;
 class QPoint;
 class QPushButton;
+class QScreen;
 class QTextDocument;
 class QShowEvent;
 class QTabWidget;
@@ -29,6 +32,7 @@ namespace vomb::ui {
 class AccountWindow;
 class AmountEdit;
 class FieldEdit;
+class TabRowStyle;
 struct ShownFigures;
 }  // namespace vomb::ui
 
@@ -142,6 +146,13 @@ class TForm1 : public QWidget {
     void Place(QWidget* control, int left, int top, int width, int height) const;
     vomb::ui::AmountEdit* MakeInput(QWidget* parent, vomb::InputField field);
     void BuildLayout();
+    // Scales the font, the fixed size and every control's place to the window's dpi: once at the
+    // start and again at each change of that dpi. Keeps every control with its text, selection,
+    // focus and page.
+    void LayOut();
+    // The screen whose dpi changes the window follows: the one it is on.
+    void FollowScreen(QScreen* screen);
+    void FollowDpi();
     void SetUpKeyboard();
     void ShowPage(int index);
     void SetUpReportActions();
@@ -154,6 +165,10 @@ class TForm1 : public QWidget {
     void UpdateAccountView();
 
     int textHeight_ = 16;
+    int layoutDpi_ = 0;
+    std::vector<QWidget*> controls_;  // one for each row of the layout table, in its order
+    vomb::ui::TabRowStyle* tabRowStyle_ = nullptr;
+    QMetaObject::Connection screenDpi_;
     bool shown_ = false;
     QString programPath_;
     std::string dataPath_;           // worked out by FormCreate, kept for the save

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ui/field_rules.h"
+#include "ui/qt_screen_change_keeps_fonts.h"
 
 namespace vomb::ui {
 
@@ -25,7 +26,7 @@ constexpr int kDesignTextHeight = 16;
 }  // namespace
 
 AccountWindow::AccountWindow(QWidget* owner, int text_height)
-    : QWidget(owner, Qt::Window), text_(new QPlainTextEdit(this)) {
+    : QWidget(owner, Qt::Window), text_(new QPlainTextEdit(this)), textHeight_(text_height) {
     setObjectName(QStringLiteral("AccountWindow"));
     setWindowTitle(Title());
     setFont(owner->font());
@@ -73,6 +74,15 @@ void AccountWindow::Open() {
     activateWindow();
     text_->setFocus(Qt::ActiveWindowFocusReason);
     ScrollToTopLine();
+}
+
+void AccountWindow::FollowOwner(int text_height) {
+    // It may itself have been on a screen of another dpi, after which Qt keeps its widgets' fonts.
+    InheritFontsAgain(*this);
+    setFont(parentWidget()->font());
+    resize(ScaleLength(width(), text_height, textHeight_),
+           ScaleLength(height(), text_height, textHeight_));
+    textHeight_ = text_height;
 }
 
 void AccountWindow::closeEvent(QCloseEvent* event) {

@@ -30,6 +30,9 @@ class AccountWindow : public QWidget {
     void SetNothingCalculated();
     // Shows the window, active, with the caret at the top line of what it holds.
     void Open();
+    // The main window has been scaled to a new dpi: takes its font again, and scales its own
+    // size, as the user left it, from the old text height to `text_height`.
+    void FollowOwner(int text_height);
 
     QPlainTextEdit* Text() const { return text_; }
     std::optional<ResultField> At() const { return at_; }
@@ -42,6 +45,7 @@ class AccountWindow : public QWidget {
     void ScrollToTopLine();
 
     QPlainTextEdit* text_;
+    int textHeight_;
     std::optional<ResultField> at_;
     int topLine_ = 0;
 };

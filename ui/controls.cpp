@@ -89,8 +89,7 @@ void Bevel::paintEvent(QPaintEvent* /*event*/) {
     painter.drawLine(0, 1, right, 1);
 }
 
-TabRowStyle::TabRowStyle(int padding)
-    : QProxyStyle(QApplication::style()->name()), padding_(padding) {}
+TabRowStyle::TabRowStyle() : QProxyStyle(QApplication::style()->name()) {}
 
 int TabRowStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
                              const QWidget* widget) const {

@@ -69,16 +69,19 @@ class Bevel : public QWidget {
 // The style of the tab row: the application's, with the tabs' vertical padding given. Qt pads
 // Fusion's tabs by a dpi-scaled 15 pixels at 120 dpi, and its rounding at 96 dpi leaves page 1
 // a pixel too short for its last row; a padding scaled with the text height fits at every dpi.
+// The padding changes with the dpi; the tab bar measures its tabs again at its next font change.
 class TabRowStyle : public QProxyStyle {
     Q_OBJECT
   public:
-    explicit TabRowStyle(int padding);
+    TabRowStyle();
+
+    void SetPadding(int padding) { padding_ = padding; }
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override;
 
   private:
-    int padding_;
+    int padding_ = 0;
 };
 
 }  // namespace vomb::ui

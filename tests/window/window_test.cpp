@@ -3,19 +3,19 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
 #include <map>
+#include <vector>
 #include <memory>
 
+#include "tests/window/layout_table.h"
 #include "tests/window/qt_test_support.h"
 #include "ui/Unit1.h"
 #include "ui/controls.h"
@@ -58,133 +58,21 @@ class WindowTest : public QObject {
     void init() { form_.Open(); }
     void cleanup() { form_.Close(); }
 
-    // Every control of the layout at 120 dpi: kind, parent, place, size and text. Positions on
-    // the window count from its client area; labels are as wide as their text.
+    // Every control of the layout at 120 dpi: kind, parent, place, size and text.
     void layout_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("parent");
-        QTest::addColumn<QRect>("geometry");
-        QTest::addColumn<QString>("text");
-        const QString label = "QLabel", input = "vomb::ui::AmountEdit",
-                      result = "vomb::ui::FieldEdit", bevel = "vomb::ui::Bevel",
-                      memo = "QPlainTextEdit";
-        const QString form = "Form1", p1 = "TabSheet1", p2 = "TabSheet2", p3 = "TabSheet3";
-        const QString r = QString::fromUtf8("р."), pc = "%", zero = "0,00";
-        auto row = [](const QString& name, const QString& kind, const QString& parent, int l, int t,
-                      int w, int h, const QString& text) {
-            QTest::newRow(qPrintable(name)) << name << kind << parent << QRect(l, t, w, h) << text;
-        };
-        auto text = [](const char* s) { return QString::fromUtf8(s); };
-        row("Label1", label, form, 9, 0, -1, 16, text("Прибыль"));
-        row("pribil", input, form, 81, 0, 89, 24, zero);
-        row("Label3", label, form, 177, 0, -1, 16, r);
-        row("BitBtn1", "QPushButton", form, 305, 0, 89, 25, text("&Расчёт"));
-        row("PageControl1", "QTabWidget", form, 0, 32, 433, 265, "");
-        row("Label12", label, form, 9, 304, -1, 16, text("Итого налогов"));
-        row("inp", result, form, 169, 304, 89, 24, zero);
-        row("Label23", label, form, 265, 304, -1, 16, pc);
-        row("inr", result, form, 305, 304, 89, 24, zero);
-        row("Label22", label, form, 401, 304, -1, 16, r);
-
-        row("Label2", label, p1, 9, 8, -1, 16, text("НП"));
-        row("np", input, p1, 81, 8, 89, 24, zero);
-        row("Label4", label, p1, 177, 8, -1, 16, pc);
-        row("npr", result, p1, 305, 8, 89, 24, zero);
-        row("Label9", label, p1, 401, 8, -1, 16, r);
-        row("Label5", label, p1, 9, 40, -1, 16, text("Местн. бюджет"));
-        row("mb", input, p1, 169, 40, 89, 24, zero);
-        row("Label6", label, p1, 265, 40, -1, 16, pc);
-        row("mbr", result, p1, 305, 40, 89, 24, zero);
-        row("Label10", label, p1, 401, 40, -1, 16, r);
-        row("Label8", label, p1, 9, 72, -1, 16, text("Бюджет муниц. обр."));
-        row("bmop", result, p1, 169, 72, 89, 24, zero);
-        row("Label38", label, p1, 265, 72, -1, 16, pc);
-        row("bmor", result, p1, 305, 72, 89, 24, zero);
-        row("Label11", label, p1, 401, 72, -1, 16, r);
-        row("Bevel2", bevel, p1, 1, 104, 409, 9, "");
-        row("Label13", label, p1, 9, 112, -1, 16, text("НДС"));
-        row("nds", input, p1, 81, 112, 89, 24, zero);
-        row("Label14", label, p1, 177, 112, -1, 16, pc);
-        row("ndsr", result, p1, 305, 112, 89, 24, zero);
-        row("Label19", label, p1, 401, 112, -1, 16, r);
-        row("Label15", label, p1, 9, 144, -1, 16, text("Налоговая база"));
-        row("nb", result, p1, 169, 144, 89, 24, zero);
-        row("Label16", label, p1, 265, 144, -1, 16, r);
-        row("Label18", label, p1, 9, 176, -1, 16, text("Сумма НДС"));
-        row("snds", result, p1, 169, 176, 89, 24, zero);
-        row("Label17", label, p1, 265, 176, -1, 16, r);
-        row("Label20", label, p1, 9, 208, -1, 16, text("Вычеты"));
-        row("vicheti", input, p1, 169, 208, 89, 24, zero);
-        row("Label21", label, p1, 265, 208, -1, 16, r);
-
-        row("Label7", label, p2, 8, 8, -1, 16, text("Страховая ч. ПФ"));
-        row("scpf", input, p2, 169, 8, 89, 24, zero);
-        row("Label24", label, p2, 265, 8, -1, 16, r);
-        row("Label25", label, p2, 8, 40, -1, 16, text("Накопит. ч. ПФ"));
-        row("ncpf", input, p2, 169, 40, 89, 24, zero);
-        row("Label26", label, p2, 265, 40, -1, 16, r);
-        row("Label28", label, p2, 8, 72, -1, 16, text("Единый соц. взнос"));
-        row("esv", input, p2, 169, 72, 89, 24, zero);
-        row("Label27", label, p2, 265, 72, -1, 16, r);
-        row("Label29", label, p2, 9, 104, -1, 16, text("Часть 1 соц. взноса"));
-        row("c1p", input, p2, 169, 104, 89, 24, zero);
-        row("Label30", label, p2, 265, 104, -1, 16, pc);
-        row("c1r", result, p2, 305, 104, 89, 24, zero);
-        row("Label35", label, p2, 401, 104, -1, 16, r);
-        row("Label31", label, p2, 9, 136, -1, 16, text("Часть 2 соц. взноса"));
-        row("c2p", input, p2, 169, 136, 89, 24, zero);
-        row("Label32", label, p2, 265, 136, -1, 16, pc);
-        row("c2r", result, p2, 305, 136, 89, 24, zero);
-        row("Label36", label, p2, 401, 136, -1, 16, r);
-        row("Label33", label, p2, 9, 168, -1, 16, text("Часть 3 соц. взноса"));
-        row("c3p", input, p2, 169, 168, 89, 24, zero);
-        row("Label34", label, p2, 265, 168, -1, 16, pc);
-        row("c3r", result, p2, 305, 168, 89, 24, zero);
-        row("Label37", label, p2, 398, 168, -1, 16, r);
-
-        row("Memo1", memo, p3, 8, 8, 409, 81,
-            text("vomb 1.0\nРасчёт налогов индивидуального предпринимателя\n"
-                 "Авторы: команда разработчиков vomb\nСайт: https://vomb.example.org"));
-        row("Bevel1", bevel, p3, 1, 104, 409, 9, "");
-        row("Memo2", memo, p3, 8, 112, 409, 113,
-            text("Укажите прибыль.\n"
-                 "Заполните процентные ставки НП и НДС. Укажите при \n"
-                 "необходимости вычеты.\n"
-                 "Заполните при необходимости отчисления в пенсионный \n"
-                 "фонд и процентную разбивку единого социального налога.\n"
-                 "Нажмите кнопку \"Расчёт\"."));
+        QTest::addColumn<int>("index");
+        const std::vector<vomb::test::ExpectedControl> rows = vomb::test::ExpectedLayout();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            QTest::newRow(qPrintable(rows[i].name)) << static_cast<int>(i);
+        }
     }
 
     void layout() {
-        QFETCH(QString, name);
-        QFETCH(QString, kind);
-        QFETCH(QString, parent);
-        QFETCH(QRect, geometry);
-        QFETCH(QString, text);
+        QFETCH(int, index);
         if (form_->logicalDpiY() != 120) {
             QSKIP("the layout's figures hold at 120 dpi");
         }
-        auto* control = form_->findChild<QWidget*>(name);
-        QVERIFY(control);
-        QVERIFY2(control->inherits(qPrintable(kind)), control->metaObject()->className());
-        QCOMPARE(control->parentWidget()->objectName(), parent);
-
-        QRect actual = control->geometry();
-        if (parent == "Form1") {
-            actual.translate(-4, -4);
-        }
-        if (auto* label = qobject_cast<QLabel*>(control)) {
-            geometry.setWidth(label->sizeHint().width());
-            QCOMPARE(label->text(), text);
-        } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-            QCOMPARE(edit->text(), text);
-        } else if (auto* button = qobject_cast<QPushButton*>(control)) {
-            QCOMPARE(button->text(), text);
-        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
-            QCOMPARE(memo->toPlainText(), text);
-        }
-        QCOMPARE(actual, geometry);
+        vomb::test::CheckControl(*form_.get(), vomb::test::ExpectedLayout().at(index), 16);
     }
 
     void window() {
@@ -256,43 +144,7 @@ class WindowTest : public QObject {
     }
 
     // Nothing is cut off or overlapped, at whatever dpi the test runs.
-    void everythingFits() {
-        const int margin = form_->pribil->x() - vomb::ui::ScaleLength(81, form_->TextHeight(), 16);
-        const QRect client = form_->rect().adjusted(margin, margin, -margin, -margin);
-        for (QWidget* page : {form_->TabSheet1, form_->TabSheet2, form_->TabSheet3}) {
-            form_->PageControl1->setCurrentWidget(page);
-            QApplication::processEvents();
-            const QList<QWidget*> controls =
-                page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-            for (QWidget* control : controls) {
-                QVERIFY2(page->rect().contains(control->geometry()),
-                         qPrintable(control->objectName()));
-                for (QWidget* other : controls) {
-                    if (other != control && !control->inherits("vomb::ui::Bevel") &&
-                        !other->inherits("vomb::ui::Bevel")) {
-                        QVERIFY2(!control->geometry().intersects(other->geometry()),
-                                 qPrintable(control->objectName() + " " + other->objectName()));
-                    }
-                }
-            }
-            const QTabBar* bar = form_->PageControl1->tabBar();
-            QVERIFY(bar->rect().contains(bar->tabRect(form_->PageControl1->indexOf(page))));
-        }
-        for (QLabel* label : form_->findChildren<QLabel*>()) {
-            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
-            QVERIFY2(label->height() >= label->fontMetrics().height(),
-                     qPrintable(label->objectName()));
-        }
-        for (QWidget* control :
-             form_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-            // Hidden ones are no controls: the screen reader's announcers.
-            if (!control->isVisibleTo(form_.get())) continue;
-            QVERIFY2(client.contains(control->geometry()), qPrintable(control->objectName()));
-        }
-        for (QPlainTextEdit* memo : {form_->Memo1, form_->Memo2}) {
-            QCOMPARE(memo->verticalScrollBar()->maximum(), 0);
-        }
-    }
+    void everythingFits() { vomb::test::CheckEverythingFits(*form_.get()); }
 
     // The font follows the dpi, then every length follows the font's text height over 16.
     void scaling() {
