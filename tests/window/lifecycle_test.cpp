@@ -4,6 +4,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -48,6 +54,55 @@ std::array<std::int64_t, 12> Slots(const Bytes& bytes) {
     for (std::size_t i = 0; i < counts.size(); ++i) counts[i] = record.Slot(i).count();
     return counts;
 }
+
+// Another process that holds the file at `path` under a read lease, as a file server does for its
+// clients: an open for writing then fails with EWOULDBLOCK until the holder lets go (or the
+// system's lease-break time runs out).
+class LeaseHolder {
+  public:
+    explicit LeaseHolder(const QString& path) {
+        const std::string name = path.toStdString();
+        int ready[2];
+        int release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            ::signal(SIGIO, SIG_IGN);  // the request to let go, which this holder ignores
+            const int fd = ::open(name.c_str(), O_RDONLY);
+            const char held = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0 ? 1 : 0;
+            if (::write(ready[1], &held, 1) != 1) ::_exit(1);
+            char end = 0;
+            while (::read(release[0], &end, 1) > 0) {
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        char held = 0;
+        holding_ = pid_ > 0 && ::read(ready[0], &held, 1) == 1 && held == 1;
+        ::close(ready[0]);
+    }
+    ~LeaseHolder() { LetGo(); }
+    LeaseHolder(const LeaseHolder&) = delete;
+    LeaseHolder& operator=(const LeaseHolder&) = delete;
+
+    bool holding() const { return holding_; }
+
+    void LetGo() {
+        if (release_ >= 0) ::close(release_);
+        release_ = -1;
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool holding_ = false;
+};
 
 // The slots hold pribil, np, mb, (reserved), nds, vicheti, scpf, ncpf, esv, c1p, c2p, c3p.
 constexpr std::int64_t kReservedPattern = 0x0102030405060708;
@@ -113,6 +168,45 @@ class LifecycleTest : public QObject {
         const std::array<std::int64_t, 12> expected = {
             12345000, 240000, 12300, kReservedPattern, 0, 0, 0, 0, 0, 0, 0, 0};
         QCOMPARE(Slots(ReadFile(data_)), expected);
+    }
+
+    // A data file that another program holds all through the start's wait: the window starts
+    // with the layout's texts, and the end of the run leaves the file as it was unless the user
+    // typed into a field (the holder has let go by then).
+    void heldFileIsKeptUnlessTheUserTypes_data() {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("closed untouched") << false;
+        QTest::newRow("typed") << true;
+    }
+
+    void heldFileIsKeptUnlessTheUserTypes() {
+        QFETCH(bool, typed);
+        std::ifstream break_time("/proc/sys/fs/lease-break-time");
+        int seconds = 0;
+        if (break_time >> seconds && seconds < 3) QSKIP("leases here are broken within the wait");
+        const Bytes saved =
+            DataFile({12345000, 240000, 0, kReservedPattern, 0, 0, 0, 0, 0, 0, 0, 0});
+        WriteFile(data_, saved);
+        LeaseHolder holder(data_);
+        QVERIFY(holder.holding());
+        form_->FormCreate();
+        holder.LetGo();
+        for (const auto* input : form_->Inputs()) QCOMPARE(input->text(), QStringLiteral("0,00"));
+
+        if (typed) {
+            form_->pribil->selectAll();
+            QTest::keyClicks(form_->pribil, QStringLiteral("7"));
+        }
+        form_->FormDestroy();
+        if (!typed) {
+            QCOMPARE(ReadFile(data_), saved);
+            return;
+        }
+        const Bytes now = ReadFile(data_);
+        QCOMPARE(now.size(), std::size_t{96});
+        QCOMPARE(Slots(now)[0], vomb::TextToAmount(form_->pribil->text().toStdString()).count());
+        QVERIFY(Slots(now)[0] != 0);
+        QCOMPARE(Slots(now)[3], std::int64_t{0});  // nothing was read into the reserved slot
     }
 
     // The end of a first run creates the file with the eleven amounts shown and zero in slot 3.
