@@ -9,11 +9,14 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -214,6 +217,40 @@ TEST_F(StorageTest, SaveKeepsHardLinksTogether) {
     EXPECT_EQ(ReadFile(data_), Expected(kSample, kZeroSlot));
     EXPECT_EQ(ReadFile(other), ReadFile(data_));
     EXPECT_EQ(StatOf(data_).st_nlink, 2u);
+}
+
+// A POSIX access list that gives one more user read access: fchmod could not give a new file its
+// entries, so the file is rewritten in place and keeps it.
+TEST_F(StorageTest, SaveKeepsAFileWithAnAccessListInPlace) {
+    WriteFile(data_, Counting(96));
+    // The system's stored form: version 2, then (tag, permissions, id) per entry.
+    struct Entry {
+        std::uint16_t tag, permissions;
+        std::uint32_t id;
+    };
+    struct {
+        std::uint32_t version = 2;
+        Entry entries[5] = {{0x01, 6, ~0u},   // the owner: read, write
+                            {0x02, 4, 4242},  // user 4242: read
+                            {0x04, 4, ~0u},   // the group: read
+                            {0x10, 4, ~0u},   // the mask: read
+                            {0x20, 4, ~0u}};  // others: read
+    } list;
+    static_assert(sizeof list == 4 + 5 * 8);
+    const char* const name = "system.posix_acl_access";
+    if (::setxattr(data_.c_str(), name, &list, sizeof list, 0) != 0) {
+        GTEST_SKIP() << "no access lists on this file system: " << std::strerror(errno);
+    }
+    const ino_t before = StatOf(data_).st_ino;
+
+    SavedInputs record;
+    StoreSavedInputs(data_, record, kSample);
+    EXPECT_EQ(ReadFile(data_), Expected(kSample, kZeroSlot));
+    EXPECT_EQ(StatOf(data_).st_ino, before);
+    decltype(list) kept{};
+    EXPECT_EQ(::getxattr(data_.c_str(), name, &kept, sizeof kept), ssize_t{sizeof kept});
+    EXPECT_EQ(std::memcmp(&kept, &list, sizeof list), 0);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"taxes.dat"});
 }
 
 // ---------------------------------------------------------------------------------------------
