@@ -19,12 +19,8 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
 
-std::string LinePrefix(std::size_t line) {
-    return "line " + std::to_string(line) + " of the input: ";
-}
-
 // UTF-16 to UTF-8, a chunk at a time: a code unit or a surrogate pair split between two chunks
-// is completed by the next. It counts the line feeds, so that a fault can name its line.
+// is completed by the next.
 class Utf16Decoder {
   public:
     explicit Utf16Decoder(bool big_endian) : big_endian_(big_endian) {}
@@ -45,8 +41,20 @@ class Utf16Decoder {
             ok = Put(big_endian_ ? Unit(byte_, *p) : Unit(*p, byte_), next);
             ++p;
         }
-        for (; ok && end - p >= 2; p += 2) {
-            ok = Put(big_endian_ ? Unit(p[0], p[1]) : Unit(p[1], p[0]), next);
+        // The offsets of a unit's high and low byte.
+        const int high = big_endian_ ? 0 : 1;
+        const int low = 1 - high;
+        while (ok && end - p >= 2) {
+            // Cases are ASCII but for texts an error answer quotes: four units at a time while so.
+            if (end - p >= 8 && high_ == 0 &&
+                (p[high] | p[high + 2] | p[high + 4] | p[high + 6]) == 0 &&
+                ((p[low] | p[low + 2] | p[low + 4] | p[low + 6]) & 0x80) == 0) {
+                for (int k = 0; k < 4; ++k) *next++ = static_cast<char>(p[low + 2 * k]);
+                p += 8;
+                continue;
+            }
+            ok = Put(Unit(p[high], p[low]), next);
+            p += 2;
         }
         if (ok && p != end) {
             has_byte_ = true;
@@ -59,8 +67,7 @@ class Utf16Decoder {
     // The end of the input: false when half a code unit or a high surrogate is left over.
     bool Finish() {
         if (has_byte_) {
-            fault_ = LinePrefix(line_) +
-                     "half a UTF-16 code unit at the end, an odd number of bytes" + ReadAs();
+            fault_ = "half a UTF-16 code unit at the end, an odd number of bytes" + ReadAs();
             return false;
         }
         return high_ == 0 || Lone(high_);
@@ -89,7 +96,6 @@ class Utf16Decoder {
             PutByte(0x80 | (code >> 6 & 0x3F), next);
             PutByte(0x80 | (code & 0x3F), next);
         } else if (unit < 0x80) {
-            line_ += unit == '\n';
             PutByte(unit, next);
         } else if (unit < 0x800) {
             PutByte(0xC0 | unit >> 6, next);
@@ -111,7 +117,7 @@ class Utf16Decoder {
         std::string hex;
         for (int shift = 12; shift >= 0; shift -= 4)
             hex.push_back(kDigits[surrogate >> shift & 0xF]);
-        fault_ = LinePrefix(line_) + "a lone surrogate " + hex + ReadAs();
+        fault_ = "a lone surrogate " + hex + ReadAs();
         return false;
     }
 
@@ -125,7 +131,6 @@ class Utf16Decoder {
     bool has_byte_ = false;  // the first byte of a code unit that the next chunk completes
     unsigned char byte_ = 0;
     char32_t high_ = 0;  // a high surrogate waiting for its low one, 0 for none
-    std::size_t line_ = 1;
     std::string fault_;
 };
 
@@ -229,7 +234,8 @@ bool RunBatch(std::FILE* in, std::FILE* out) {
     std::string answers;
     answers.reserve(2 * kChunkSize);
     std::optional<Utf16Decoder> utf16;
-    std::string decoded;  // a chunk of UTF-16 input in UTF-8
+    std::string decoded;    // a chunk of UTF-16 input in UTF-8
+    std::size_t lines = 0;  // the lines answered
 
     const auto flush = [&] {
         if (std::fwrite(answers.data(), 1, answers.size(), out) != answers.size()) {
@@ -246,17 +252,19 @@ bool RunBatch(std::FILE* in, std::FILE* out) {
                 line = pending;
             }
             all_calculated &= CalculateBatchLine(line, answers);
+            ++lines;
             pending.clear();
             data.remove_prefix(newline + 1);
         }
         pending.append(data);
         if (answers.size() >= kChunkSize) flush();
     };
-    // The lines before the fault are answered; the one it is in is not.
-    const auto fail = [&](const std::string& message) {
+    // The lines before the fault are answered; the one it is in is not, and the message names it.
+    const auto fail = [&](std::string_view fault) {
         flush();
         std::fflush(out);
-        throw BatchInputError(message);
+        throw BatchInputError("line " + std::to_string(lines + 1) + " of the input: " +
+                              std::string(fault));
     };
 
     std::size_t got;
@@ -274,8 +282,7 @@ bool RunBatch(std::FILE* in, std::FILE* out) {
                 data.remove_prefix(kUtf8Mark.size());
             } else if (data.substr(0, 2).find('\0') != std::string_view::npos) {
                 // Text of digits has no NUL byte; UTF-16 without its mark has one in each unit.
-                fail(LinePrefix(1) +
-                     "a NUL byte, as in UTF-16 without a byte-order mark (give UTF-8, or UTF-16 "
+                fail("a NUL byte, as in UTF-16 without a byte-order mark (give UTF-8, or UTF-16 "
                      "with its mark)");
             }
         }
