@@ -112,11 +112,13 @@ class Utf16Decoder {
         return true;
     }
 
+    // The fault of a surrogate without its partner, named by its four hex digits.
     bool Lone(char32_t surrogate) {
         static constexpr std::string_view kDigits = "0123456789ABCDEF";
         std::string hex;
-        for (int shift = 12; shift >= 0; shift -= 4)
+        for (int shift = 12; shift >= 0; shift -= 4) {
             hex.push_back(kDigits[surrogate >> shift & 0xF]);
+        }
         fault_ = "a lone surrogate " + hex + ReadAs();
         return false;
     }
