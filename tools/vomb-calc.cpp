@@ -48,8 +48,10 @@ constexpr std::string_view kHelpTail =
     ", or \"error\", a tab and the\n"
     "      message. Texts are read as they stand, with the decimal comma (1000000,00).\n"
     "      A line without a tab may separate them by semicolons, as a spreadsheet's CSV does\n"
-    "      with the decimal comma (quoted fields too). A UTF-8 byte-order mark is skipped.\n"
-    "      Exit status 0 when every case was calculated, 1 when any failed.\n"
+    "      with the decimal comma (quoted fields too). The input is UTF-8 (a byte-order mark\n"
+    "      is skipped) or UTF-16 of either byte order with its mark; the answers are UTF-8.\n"
+    "      Exit status 0 when every case was calculated, 1 when any failed, 2 when the\n"
+    "      input is no such text (malformed UTF-16), after the lines before the fault.\n"
     "  vomb-calc name=value ...\n"
     "      Calculates one case and prints a table of the results. Inputs not given are 0,00.\n"
     "      Example: vomb-calc pribil=1000000 np=24 mb=2 nds=20 esv=20000 c1p=28 c2p=4 c3p=3,6\n"
@@ -194,7 +196,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--batch") == 0) {
-        return vomb::RunBatch(stdin, stdout) ? 0 : kExitFailed;
+        try {
+            return vomb::RunBatch(stdin, stdout) ? 0 : kExitFailed;
+        } catch (const vomb::BatchInputError& e) {
+            std::fprintf(stderr, "vomb-calc: %s\n", e.Message().c_str());
+            return kExitUsage;
+        }
     }
     if (argc >= 2 && std::strcmp(argv[1], "--explain") == 0) return ExplainOneCase(argc, argv);
     if (argc >= 2 && std::strncmp(argv[1], "--", 2) == 0) {
