@@ -253,9 +253,12 @@ TEST_F(WindowsStorageTest, SaveRewritesInPlaceWhereARenameWouldDoHarmOrCannotBeD
         std::string name;             // the data file's name in the test folder
         bool hard_link;               // a second name for the file beside it
         std::optional<DWORD> holder;  // the sharing of another program's open handle
+        std::size_t size = 96;        // the old file's: the new one has 96 bytes all the same
     };
     const Case cases[] = {
         {"another hard link", "Налоги 2003.dat", true, std::nullopt},
+        {"another hard link to a longer file", "Налоги 2003.dat", true, std::nullopt, 200},
+        {"another hard link to a shorter file", "Налоги 2003.dat", true, std::nullopt, 40},
         {"a holder that shares reading and writing but not deleting", "Налоги 2003.dat", false,
          FILE_SHARE_READ | FILE_SHARE_WRITE},
         // A name near the file system's limit of 255 characters: the temporary name, longer by
@@ -266,8 +269,8 @@ TEST_F(WindowsStorageTest, SaveRewritesInPlaceWhereARenameWouldDoHarmOrCannotBeD
         SCOPED_TRACE(c.what);
         const std::string data = folder_ + c.name;
         const std::string link = folder_ + "ссылка.dat";
-        WriteBytes(data, Pattern(96));
-        ASSERT_EQ(ReadBytes(data), Pattern(96));
+        WriteBytes(data, Pattern(c.size));
+        ASSERT_EQ(ReadBytes(data), Pattern(c.size));
         if (c.hard_link) {
             ASSERT_TRUE(CreateHardLinkW(WidePath(link).c_str(), WidePath(data).c_str(), nullptr));
         }
