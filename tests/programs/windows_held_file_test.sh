@@ -105,6 +105,8 @@ for typed in "" 2000; do
     hold
     launch
     release
+    # Not the 0,00 of the round before: the text read back is this window's, which takes keys.
+    printf 'cleared' | xclip -selection clipboard
     expect_field "0,00" "held all through the start ($what): the window starts at 0,00"
     if [ -n "$typed" ]; then
         keys ctrl+a
@@ -130,6 +132,10 @@ done
 # Held when the close begins, let go 300 ms into the save's wait.
 write_slots "$data" "${typical_slots[@]}"
 launch
+# Read first: the field's text in the clipboard also tells that the window takes keys by now. Keys
+# sent at once were seen lost under the trace (the first digit), as when Wine takes the focus in
+# the middle of them.
+expect_field "1000000,00" "a free file at the start: the saved profit"
 keys ctrl+a
 xdotool type --delay 40 3000
 expect_field "3000,00" "the profit typed before a held close"
