@@ -48,8 +48,9 @@ struct FileMarks {
 struct FileFacts {
     bool regular = false;    // a plain file on a disk: no folder, device, pipe or socket
     bool read_only = false;  // marked read-only though the open went through (Windows' mark)
-    // Its owner gave it what no new file can be given here: an access list of its own, or
-    // encryption. Such a file is rewritten in place, as one with other hard links is.
+    // Its owner gave it what no new file can be given here: an access list of its own on POSIX,
+    // encryption on Windows. Such a file is rewritten in place, as one with other hard links is.
+    // (On Windows an access list shows against the new file's: see Replacement::kInPlace.)
     bool keeps_itself = false;
     std::uint64_t links = 0;
     FileIdentity identity;
@@ -124,7 +125,8 @@ enum class Replacement {
     kDone,
     kBusy,     // another program holds the data file or its folder for now: worth a later try
     kInPlace,  // no new file can take its place here: the folder takes no new file, the disk is
-               // full, the new file cannot get the old one's owner, or the rename is refused
+               // full, the new file cannot get the old one's owner (on Windows: the old one's
+               // access list), or the rename is refused
     kFailed,   // anything else (an I/O error, no descriptor left): the old file must stay
 };
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,11 +161,12 @@ bool IsPassing(DWORD error) noexcept {
 }
 
 // No new file can be made or take the old one's place, though the old one may still be written:
-// a folder closed to new files, a full disk.
+// a folder closed to new files, a full disk, a name so long that no temporary name fits beside it.
 bool LeavesOnlyTheOldPlace(DWORD error) noexcept {
     return error == ERROR_ACCESS_DENIED || error == ERROR_DISK_FULL ||
            error == ERROR_HANDLE_DISK_FULL || error == ERROR_FILE_EXISTS ||
-           error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION;
+           error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
+           error == ERROR_FILENAME_EXCED_RANGE || error == ERROR_INVALID_NAME;
 }
 
 // What a failed step of a replacement means for the save.
@@ -192,29 +194,52 @@ ExistingFile::State StateAfterFailedOpen(DWORD error) noexcept {
     }
 }
 
-// Whether the file's access list holds an entry of its own, not only what its folder hands down:
-// a new file beside it would get the folder's list instead.
-bool HasOwnAccessList(HANDLE handle) noexcept {
+// A file's access list as it decides who may do what: whether it takes entries from its folder,
+// and its entries in order. Nothing when the system would not tell.
+std::optional<std::vector<BYTE>> AccessListOf(HANDLE handle) noexcept {
     PACL list = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (GetSecurityInfo(handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list,
                         nullptr, &descriptor) != ERROR_SUCCESS) {
-        return true;  // unknown: in place keeps whatever it is
+        return std::nullopt;
     }
-    bool own = false;
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    if (GetSecurityDescriptorControl(descriptor, &control, &revision) &&
-        (control & SE_DACL_PROTECTED) != 0) {
-        own = true;
-    }
-    for (DWORD i = 0; !own && list != nullptr && i < list->AceCount; ++i) {
-        void* entry = nullptr;
-        own = GetAce(list, i, &entry) &&
-              (static_cast<const ACE_HEADER*>(entry)->AceFlags & INHERITED_ACE) == 0;
+    std::optional<std::vector<BYTE>> entries;
+    try {
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        if (GetSecurityDescriptorControl(descriptor, &control, &revision)) {
+            // No list at all (everyone may do anything) differs from an empty one (nobody may).
+            entries.emplace(1, static_cast<BYTE>(((control & SE_DACL_PROTECTED) != 0 ? 1 : 0) |
+                                                 (list == nullptr ? 2 : 0)));
+            for (DWORD i = 0; list != nullptr && i < list->AceCount; ++i) {
+                void* entry = nullptr;
+                if (!GetAce(list, i, &entry)) {
+                    entries.reset();
+                    break;
+                }
+                const BYTE* bytes = static_cast<const BYTE*>(entry);
+                entries->insert(entries->end(), bytes,
+                                bytes + static_cast<const ACE_HEADER*>(entry)->AceSize);
+            }
+        }
+    } catch (...) {
+        entries.reset();  // no memory: unknown
     }
     LocalFree(descriptor);
-    return own;
+    return entries;
+}
+
+// Whether the new file `temporary` got the same access list as the file at `target`: one the
+// owner set on the file itself (or a folder's list that changed since) would be lost by the rename.
+// Compared with what the new file really got, since that is what the system gives a new file
+// there (Windows from the folder's inheritable entries, Wine from the Unix mode).
+bool GotTheSameAccessList(const std::wstring& target, HANDLE temporary) noexcept {
+    Handle old(CreateFileW(target.c_str(), READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!old) return false;  // unknown: in place keeps whatever it is
+    const std::optional<std::vector<BYTE>> before = AccessListOf(old.get());
+    const std::optional<std::vector<BYTE>> after = AccessListOf(temporary);
+    return before && after && *before == *after;
 }
 
 // Whether `name` is one of the temporaries that start with `prefix`: ".NAME.process-tick".
@@ -293,8 +318,8 @@ ExistingFile ExistingFile::Open(const SystemPath& path) noexcept {
     file.facts_.marks.created = static_cast<std::int64_t>(
         (std::uint64_t{info.ftCreationTime.dwHighDateTime} << 32) |
         info.ftCreationTime.dwLowDateTime);
-    file.facts_.keeps_itself =
-        (info.dwFileAttributes & FILE_ATTRIBUTE_ENCRYPTED) != 0 || HasOwnAccessList(handle);
+    // An access list of its own shows against the new file's, in ReplaceThroughTemporary.
+    file.facts_.keeps_itself = (info.dwFileAttributes & FILE_ATTRIBUTE_ENCRYPTED) != 0;
     return file;
 }
 
@@ -349,18 +374,20 @@ Replacement ReplaceThroughTemporary(const SystemPath& target, Bytes bytes, const
     const bool replace = old != nullptr;
     const std::size_t name_start = target.rfind(L'\\') + 1;
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-        const std::wstring temporary = target.substr(0, name_start) + L"." +
-                                       target.substr(name_start) + L"." +
-                                       std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                       std::to_wstring(GetTickCount64() + static_cast<ULONGLONG>(attempt));
+        const std::wstring temporary =
+            target.substr(0, name_start) + L"." + target.substr(name_start) + L"." +
+            std::to_wstring(GetCurrentProcessId()) + L"-" +
+            std::to_wstring(GetTickCount64() + static_cast<ULONGLONG>(attempt));
         // Shared with nobody while it lives: a later save that can delete it knows its save is
         // gone.
-        Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE | READ_CONTROL, 0,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) {
             const DWORD error = GetLastError();
             if (error == ERROR_FILE_EXISTS) continue;
-            return Because(error);
+            // Wine answers a name too long for the file system with "not found": no new file
+            // fits beside the old one, as in a folder that takes none.
+            return error == ERROR_FILE_NOT_FOUND ? Replacement::kInPlace : Because(error);
         }
         // Whatever goes wrong from here, the temporary goes with it.
         const auto give_up = [&](DWORD error) {
@@ -368,6 +395,11 @@ Replacement ReplaceThroughTemporary(const SystemPath& target, Bytes bytes, const
             DeleteFileW(temporary.c_str());
             return Because(error);
         };
+        if (old != nullptr && !GotTheSameAccessList(target, file.get())) {
+            file.Close();
+            DeleteFileW(temporary.c_str());
+            return Replacement::kInPlace;
+        }
         if (!WriteFully(file.get(), bytes) || !FlushFileBuffers(file.get())) {
             return give_up(GetLastError());
         }

@@ -2,8 +2,10 @@
 // renames or rewrites in place, through the wide Win32 file calls, in folders whose names need
 // more than the system's code page. The layout and the load's rules are in storage_rules_test.cpp.
 #include <windows.h>
+#include <aclapi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -250,9 +253,12 @@ TEST_F(WindowsStorageTest, SaveRewritesInPlaceWhereARenameWouldDoHarmOrCannotBeD
         std::string name;             // the data file's name in the test folder
         bool hard_link;               // a second name for the file beside it
         std::optional<DWORD> holder;  // the sharing of another program's open handle
+        std::size_t size = 96;        // the old file's: the new one has 96 bytes all the same
     };
     const Case cases[] = {
         {"another hard link", "Налоги 2003.dat", true, std::nullopt},
+        {"another hard link to a longer file", "Налоги 2003.dat", true, std::nullopt, 200},
+        {"another hard link to a shorter file", "Налоги 2003.dat", true, std::nullopt, 40},
         {"a holder that shares reading and writing but not deleting", "Налоги 2003.dat", false,
          FILE_SHARE_READ | FILE_SHARE_WRITE},
         // A name near the file system's limit of 255 characters: the temporary name, longer by
@@ -263,8 +269,8 @@ TEST_F(WindowsStorageTest, SaveRewritesInPlaceWhereARenameWouldDoHarmOrCannotBeD
         SCOPED_TRACE(c.what);
         const std::string data = folder_ + c.name;
         const std::string link = folder_ + "ссылка.dat";
-        WriteBytes(data, Pattern(96));
-        ASSERT_EQ(ReadBytes(data), Pattern(96));
+        WriteBytes(data, Pattern(c.size));
+        ASSERT_EQ(ReadBytes(data), Pattern(c.size));
         if (c.hard_link) {
             ASSERT_TRUE(CreateHardLinkW(WidePath(link).c_str(), WidePath(data).c_str(), nullptr));
         }
@@ -283,6 +289,303 @@ TEST_F(WindowsStorageTest, SaveRewritesInPlaceWhereARenameWouldDoHarmOrCannotBeD
         EXPECT_EQ(Entries(), std::vector<std::string>{c.name}) << "a temporary left behind";
         DeleteFileW(WidePath(data).c_str());
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Another program that holds the data file, as backup, sync and scanning programs do
+
+using Clock = std::chrono::steady_clock;
+
+// Another program's handle on the file at `path`, opened for reading with only `share` left to
+// others. It lets go after `hold_ms` (INFINITE: never by itself) or when told, and notes when.
+class Holder {
+  public:
+    Holder(const std::string& path, DWORD share, DWORD hold_ms)
+        : handle_(CreateFileW(WidePath(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                              0, nullptr)),
+          let_go_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        if (!holds()) return;
+        thread_ = std::thread([this, hold_ms] {
+            WaitForSingleObject(let_go_, hold_ms);
+            CloseHandle(handle_);
+            released_ = Clock::now();
+        });
+    }
+    ~Holder() {
+        LetGo();
+        CloseHandle(let_go_);
+    }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+
+    bool holds() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
+    // Lets go now, unless it has already, and gives the moment it did.
+    Clock::time_point LetGo() {
+        SetEvent(let_go_);
+        if (thread_.joinable()) thread_.join();
+        return released_;
+    }
+
+  private:
+    HANDLE handle_;
+    HANDLE let_go_;
+    std::thread thread_;
+    Clock::time_point released_;
+};
+
+// What other programs leave to this one while they hold the file: none of them lets it write.
+struct Sharing {
+    const char* what;
+    DWORD share;
+};
+constexpr Sharing kHolders[] = {
+    {"shares reading only", FILE_SHARE_READ},
+    {"shares nothing", 0},
+    {"shares reading and deleting", FILE_SHARE_READ | FILE_SHARE_DELETE},
+};
+
+// A holder that lets go after 300 ms: the load waits and gets the inputs; the save waits and
+// still renames a new file over the old one.
+TEST_F(WindowsStorageTest, LoadAndSaveWaitForAHolderThatLetsGo) {
+    for (const Sharing& holder_kind : kHolders) {
+        SCOPED_TRACE(holder_kind.what);
+        WriteBytes(data_, Expected(kSample, Amount(0)));
+        SavedInputs record;
+        {
+            Holder holder(data_, holder_kind.share, 300);
+            ASSERT_TRUE(holder.holds());
+            const std::optional<InputAmounts> loaded = LoadSavedInputs(data_, record);
+            const Clock::time_point done = Clock::now();
+            EXPECT_LE(holder.LetGo(), done) << "the load did not wait for the holder";
+            ASSERT_TRUE(loaded.has_value());
+            EXPECT_EQ(*loaded, kSample);
+            EXPECT_FALSE(record.keep_unread_file);
+        }
+        const std::optional<FileId> before = IdOf(data_);
+        ASSERT_TRUE(before.has_value());
+        {
+            Holder holder(data_, holder_kind.share, 300);
+            ASSERT_TRUE(holder.holds());
+            StoreSavedInputs(data_, record, kOther);
+            const Clock::time_point done = Clock::now();
+            EXPECT_LE(holder.LetGo(), done) << "the save did not wait for the holder";
+        }
+        EXPECT_EQ(ReadBytes(data_), Expected(kOther, Amount(0)));
+        EXPECT_NE(IdOf(data_), before) << "rewritten in place, not renamed over";
+        EXPECT_EQ(Entries(), std::vector<std::string>{"Налоги 2003.dat"});
+    }
+}
+
+// A holder that never lets go while the load waits: the inputs in the file are unknown, not gone,
+// so the save at the end leaves the file alone, until the user has typed (as the window tells the
+// record by clearing its mark).
+TEST_F(WindowsStorageTest, FileHeldAllThroughTheLoadIsKeptUntilTheUserTypes) {
+    const ByteVector saved = Expected(kSample, Amount(77));
+    WriteBytes(data_, saved);
+    SavedInputs record;
+    {
+        Holder holder(data_, FILE_SHARE_READ, INFINITE);
+        ASSERT_TRUE(holder.holds());
+        const Clock::time_point start = Clock::now();
+        EXPECT_FALSE(LoadSavedInputs(data_, record).has_value());
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1900)) << "gave up early";
+        EXPECT_TRUE(record.keep_unread_file);
+    }
+    const std::optional<FileId> before = IdOf(data_);
+    StoreSavedInputs(data_, record, kOther);
+    EXPECT_EQ(ReadBytes(data_), saved);
+    EXPECT_EQ(IdOf(data_), before);
+
+    record.keep_unread_file = false;
+    StoreSavedInputs(data_, record, kOther);
+    EXPECT_EQ(ReadBytes(data_), Expected(kOther, Amount(0))) << "what was typed is not saved";
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Налоги 2003.dat"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the owner set on the file
+
+DWORD AttributesOf(const std::string& path) {
+    return GetFileAttributesW(WidePath(path).c_str());
+}
+
+// A new file replaces the old one with its hidden, system and archive marks.
+TEST_F(WindowsStorageTest, SaveCarriesTheMarksOfTheOldFile) {
+    for (const DWORD marks : {DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+                              DWORD{FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
+                              DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}}) {
+        SCOPED_TRACE(testing::Message() << "marks " << std::hex << marks);
+        WriteBytes(data_, Pattern(96));
+        ASSERT_TRUE(SetFileAttributesW(WidePath(data_).c_str(), marks));
+        ASSERT_EQ(AttributesOf(data_) & marks, marks);
+        ExpectSave(data_, data_, kSample, Way::kRenamed);
+        EXPECT_EQ(AttributesOf(data_) & marks, marks);
+        SetFileAttributesW(WidePath(data_).c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(WidePath(data_).c_str());
+    }
+}
+
+// Offline (data kept elsewhere) and temporary (a hint to keep it off the disk) are not carried;
+// the creation time is. Both need a file system that keeps them on the old file.
+TEST_F(WindowsStorageTest, SaveLeavesOfflineAndTemporaryBehindAndKeepsTheCreationTime) {
+    WriteBytes(data_, Pattern(96));
+    const HANDLE file = CreateFileW(
+        WidePath(data_).c_str(), FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FILE_BASIC_INFO basic{};
+    basic.CreationTime.QuadPart = 126000000000000000;  // 2000-04-14
+    basic.FileAttributes =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
+    ASSERT_TRUE(SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic));
+    FILE_BASIC_INFO set{};
+    ASSERT_TRUE(GetFileInformationByHandleEx(file, FileBasicInfo, &set, sizeof set));
+    CloseHandle(file);
+    const bool marks_kept = (set.FileAttributes & FILE_ATTRIBUTE_OFFLINE) != 0 &&
+                            (set.FileAttributes & FILE_ATTRIBUTE_TEMPORARY) != 0;
+    const bool time_kept = set.CreationTime.QuadPart == basic.CreationTime.QuadPart;
+    if (!marks_kept && !time_kept) {
+        GTEST_SKIP() << "this file system keeps neither the offline and temporary marks nor a "
+                        "creation time set on a file (Wine on a Unix file system)";
+    }
+
+    ExpectSave(data_, data_, kSample, Way::kRenamed);
+    const HANDLE saved = CreateFileW(WidePath(data_).c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(saved, INVALID_HANDLE_VALUE);
+    FILE_BASIC_INFO after{};
+    ASSERT_TRUE(GetFileInformationByHandleEx(saved, FileBasicInfo, &after, sizeof after));
+    CloseHandle(saved);
+    EXPECT_NE(after.FileAttributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+    if (marks_kept) {
+        EXPECT_EQ(after.FileAttributes & (FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY), 0u);
+    }
+    if (time_kept) {
+        EXPECT_EQ(after.CreationTime.QuadPart, basic.CreationTime.QuadPart);
+    }
+}
+
+// The access list of the file at `path` as the system gives it: whether it is protected from its
+// folder's entries, and the entries in order. Empty when it cannot be read.
+ByteVector AccessListOf(const std::string& path) {
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(WidePath(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, &list, nullptr, &descriptor) != ERROR_SUCCESS) {
+        return {};
+    }
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    ByteVector entries{static_cast<std::uint8_t>((control & SE_DACL_PROTECTED) != 0)};
+    for (DWORD i = 0; list != nullptr && i < list->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(list, i, &entry)) return {};
+        const auto* bytes = static_cast<const std::uint8_t*>(entry);
+        entries.insert(entries.end(), bytes,
+                       bytes + static_cast<const ACE_HEADER*>(entry)->AceSize);
+    }
+    LocalFree(descriptor);
+    return entries;
+}
+
+// A file its owner closed to everyone but themselves: a list of one explicit entry, protected
+// from the folder's (under Wine: the Unix mode that such a list gives). A new file would get the
+// folder's list, so the file is rewritten in place and keeps its own.
+TEST_F(WindowsStorageTest, FileWithAnAccessListOfItsOwnIsRewrittenInPlaceAndKeepsIt) {
+    WriteBytes(data_, Pattern(96));
+    WriteBytes(folder_ + "plain.dat", Pattern(96));
+    const ByteVector plain = AccessListOf(folder_ + "plain.dat");
+    ASSERT_FALSE(plain.empty());
+
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    alignas(TOKEN_USER) BYTE user[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    DWORD size = 0;
+    const bool known = GetTokenInformation(token, TokenUser, user, sizeof user, &size) != 0;
+    CloseHandle(token);
+    ASSERT_TRUE(known);
+    const PSID me = reinterpret_cast<TOKEN_USER*>(user)->User.Sid;
+    std::vector<BYTE> list(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(me));
+    const auto own = reinterpret_cast<PACL>(list.data());
+    ASSERT_TRUE(InitializeAcl(own, static_cast<DWORD>(list.size()), ACL_REVISION));
+    ASSERT_TRUE(AddAccessAllowedAce(own, ACL_REVISION, FILE_ALL_ACCESS, me));
+    SECURITY_DESCRIPTOR descriptor{};
+    ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, own, FALSE));
+    ASSERT_TRUE(SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED));
+    // Set on the file as given: Wine's SetSecurityInfo would add the folder's entries to it.
+    const HANDLE file = CreateFileW(WidePath(data_).c_str(), READ_CONTROL | WRITE_DAC,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const bool set = SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, &descriptor) != 0;
+    CloseHandle(file);
+    ASSERT_TRUE(set);
+    const ByteVector closed = AccessListOf(data_);
+    ASSERT_NE(closed, plain) << "the list set shows as a new file's";
+
+    ExpectSave(data_, data_, kSample, Way::kInPlace);
+    EXPECT_EQ(AccessListOf(data_), closed);
+    // Beside it, a file with the folder's list is renamed over as always.
+    ExpectSave(folder_ + "plain.dat", folder_ + "plain.dat", kSample, Way::kRenamed);
+    EXPECT_EQ(AccessListOf(folder_ + "plain.dat"), plain);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"plain.dat", "Налоги 2003.dat"}));
+}
+
+TEST_F(WindowsStorageTest, EncryptedFileIsRewrittenInPlaceAndStaysEncrypted) {
+    WriteBytes(data_, Pattern(96));
+    if (!EncryptFileW(WidePath(data_).c_str()) ||
+        (AttributesOf(data_) & FILE_ATTRIBUTE_ENCRYPTED) == 0) {
+        GTEST_SKIP() << "this system encrypts no file (Wine answers EncryptFileW with success and "
+                        "leaves the file as it was)";
+    }
+    ExpectSave(data_, data_, kSample, Way::kInPlace);
+    EXPECT_NE(AttributesOf(data_) & FILE_ATTRIBUTE_ENCRYPTED, 0u);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Налоги 2003.dat"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Temporary files that a killed save left beside the data file
+
+TEST_F(WindowsStorageTest, SaveRemovesTheTemporariesOfKilledSavesAndNothingElse) {
+    const std::string name = "Налоги 2003.dat";
+    WriteBytes(data_, Pattern(96));
+    struct Left {
+        std::string name;
+        bool removed;
+    };
+    const Left left[] = {
+        {"." + name + ".123-456", true},
+        {"." + name + ".4294967295-18446744073709551615", true},
+        {"." + name + ".77-88", false},  // held open by its save, which still runs
+        {"." + name + ".123", false},
+        {"." + name + ".123-", false},
+        {"." + name + ".-456", false},
+        {"." + name + ".12a-456", false},
+        {"." + name + ".123-456.bak", false},
+        {name + ".123-456", false},
+        {".другой.dat.123-456", false},
+    };
+    for (const Left& file : left) WriteBytes(folder_ + file.name, Pattern(96));
+    // A folder of the pattern is no temporary either.
+    fs::create_directory(FsPath(folder_ + "." + name + ".5-6"));
+    const HANDLE running =
+        CreateFileW(WidePath(folder_ + "." + name + ".77-88").c_str(), GENERIC_WRITE | DELETE, 0,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(running, INVALID_HANDLE_VALUE);
+
+    SavedInputs record;
+    StoreSavedInputs(data_, record, kSample);
+    CloseHandle(running);
+    EXPECT_EQ(ReadBytes(data_), Expected(kSample, Amount(0)));
+    std::vector<std::string> staying = {name, "." + name + ".5-6"};
+    for (const Left& file : left) {
+        if (!file.removed) staying.push_back(file.name);
+    }
+    std::sort(staying.begin(), staying.end());
+    EXPECT_EQ(Entries(), staying);
 }
 
 // A symbolic link at the data file's path stays; the file it names gets the new content, by a
