@@ -29,25 +29,45 @@ void SleepFor(milliseconds wait) noexcept {
 
 DataFileRead ReadDataFile(const std::string& path, std::span<std::uint8_t> bytes,
                           SleepFunction sleep) noexcept {
+    using Status = ExistingFile::ReadAnswer::Status;
+    // One attempt: the open and the read, either of which another program may hold up for now.
+    struct Attempt {
+        DataFileRead read;
+        bool busy = false;
+    };
     try {
         const SystemPath system_path = file_system::ToSystemPath(path);
         if (system_path.empty()) return {};
         Patience patience(Patience::kLoad);
-        ExistingFile file = OpenPatiently(system_path, patience, sleep);
-        switch (file.state()) {
-            case ExistingFile::State::kMissing:
-            case ExistingFile::State::kRefused:
-                return {};
-            case ExistingFile::State::kBusy:
-            case ExistingFile::State::kFailed:
-                return {.unreadable = true};
-            case ExistingFile::State::kFound:
-                break;
-        }
-        if (!file.facts().regular || file.facts().read_only) return {};
-        const std::optional<std::size_t> count = file.Read(bytes);
-        if (!count) return {.unreadable = true};
-        return {.count = *count};
+        const Attempt last = Patiently(
+            patience,
+            [&]() -> Attempt {
+                ExistingFile file = ExistingFile::Open(system_path);
+                switch (file.state()) {
+                    case ExistingFile::State::kMissing:
+                    case ExistingFile::State::kRefused:
+                        return {};
+                    case ExistingFile::State::kBusy:
+                        return {{.unreadable = true}, true};
+                    case ExistingFile::State::kFailed:
+                        return {{.unreadable = true}};
+                    case ExistingFile::State::kFound:
+                        break;
+                }
+                if (!file.facts().regular || file.facts().read_only) return {};
+                const ExistingFile::ReadAnswer answer = file.Read(bytes);
+                switch (answer.status) {
+                    case Status::kRead:
+                        return {{.count = answer.count}};
+                    case Status::kBusy:
+                        return {{.unreadable = true}, true};
+                    case Status::kFailed:
+                        break;
+                }
+                return {{.unreadable = true}};
+            },
+            [](const Attempt& attempt) { return attempt.busy; }, sleep);
+        return last.read;
     } catch (...) {
         // No memory for the path: whether a file is there is unknown, so it must be kept.
         return {.unreadable = true};

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 
@@ -97,9 +96,15 @@ class ExistingFile {
     // Meaningful once found, and kept after Close().
     const FileFacts& facts() const noexcept { return facts_; }
 
-    // Reads up to bytes.size() bytes from the start and gives how many arrived, or nothing when
-    // the read failed (what arrived before the failure stays in `bytes`).
-    std::optional<std::size_t> Read(std::span<std::uint8_t> bytes) noexcept;
+    // How a read went: the bytes that arrived (what arrived before a failure stays in `bytes`),
+    // or that another program holds a lock on them for now, or that the read failed.
+    struct ReadAnswer {
+        enum class Status { kRead, kBusy, kFailed };
+        Status status = Status::kRead;
+        std::size_t count = 0;
+    };
+    // Reads up to bytes.size() bytes from the start.
+    ReadAnswer Read(std::span<std::uint8_t> bytes) noexcept;
     // Makes `bytes` the whole file, in this same file: writes them over the old bytes from the
     // start, cuts a longer file behind them, then flushes. Nothing is cut first, so a failure
     // leaves the old bytes wherever the new ones did not arrive.

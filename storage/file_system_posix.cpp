@@ -34,10 +34,11 @@ bool IsPassing(int error) noexcept {
 }
 
 // No new file can be made or take the old one's place, though the old one may still be written:
-// a closed or sticky folder, an owner this user cannot give, a full disk or quota.
+// a closed or sticky folder, an owner this user cannot give, a full disk or quota, a name so long
+// that no temporary name fits beside it.
 bool LeavesOnlyTheOldPlace(int error) noexcept {
     return error == EACCES || error == EPERM || error == EROFS || error == ENOSPC ||
-           error == EDQUOT || error == EEXIST;
+           error == EDQUOT || error == EEXIST || error == ENAMETOOLONG;
 }
 
 // What a failed step of a replacement means for the save.
@@ -74,18 +75,19 @@ int Open(const std::string& path, int flags, mode_t mode = 0) noexcept {
     return fd;
 }
 
-// Reads until `size` bytes, the end of the file or an error, and gives how many arrived; nothing
-// after an error.
-std::optional<std::size_t> ReadFully(int fd, std::uint8_t* data, std::size_t size) noexcept {
+// Reads until `size` bytes, the end of the file or an error.
+ExistingFile::ReadAnswer ReadFully(int fd, std::uint8_t* data, std::size_t size) noexcept {
+    using Status = ExistingFile::ReadAnswer::Status;
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = ::read(fd, data + done, size - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
+        // A lock that the system enforces answers a read without waiting with EAGAIN.
+        if (n < 0) return {IsPassing(errno) ? Status::kBusy : Status::kFailed, done};
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
-    return done;
+    return {Status::kRead, done};
 }
 
 // Writes `bytes` at `offset` and on; gives 0, or the error that stopped it. A write that takes
@@ -288,7 +290,7 @@ void ExistingFile::Close() noexcept {
     open_ = false;
 }
 
-std::optional<std::size_t> ExistingFile::Read(std::span<std::uint8_t> bytes) noexcept {
+ExistingFile::ReadAnswer ExistingFile::Read(std::span<std::uint8_t> bytes) noexcept {
     return ReadFully(handle_, bytes.data(), bytes.size());
 }
 

@@ -328,18 +328,21 @@ void ExistingFile::Close() noexcept {
     open_ = false;
 }
 
-std::optional<std::size_t> ExistingFile::Read(std::span<std::uint8_t> bytes) noexcept {
+ExistingFile::ReadAnswer ExistingFile::Read(std::span<std::uint8_t> bytes) noexcept {
     std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD got = 0;
         if (!ReadFile(handle_, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got,
                       nullptr)) {
-            return std::nullopt;
+            // Another program's lock on a range of the file (LockFileEx).
+            return {IsPassing(GetLastError()) ? ReadAnswer::Status::kBusy
+                                              : ReadAnswer::Status::kFailed,
+                    done};
         }
         if (got == 0) break;
         done += got;
     }
-    return done;
+    return {ReadAnswer::Status::kRead, done};
 }
 
 // From the start, then cut behind the new end.

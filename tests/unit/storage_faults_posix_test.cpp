@@ -507,6 +507,14 @@ TEST_F(StorageFaultsTest, AFileTheLoadCouldNotReadIsKeptUntilTheUserTypes) {
         EXPECT_EQ(ReadFile(data_), c.typed ? kNew : kOld);
         ExpectWhole(Start::kOldFile);
     }
+    // A lock on the bytes (EAGAIN from the read) is waited for like a holder of the file.
+    Prepare(Start::kOldFile);
+    const End locked = Run({{kRead, 1, Kind::kError, EAGAIN}}, [&] {
+        SavedInputs record;
+        if (LoadSavedInputs(data_, record) != kSample || record.keep_unread_file) ::_exit(4);
+    });
+    EXPECT_EQ(locked, End::kDone);
+
     // A file that was read and is too short is no unreadable file: it is replaced.
     WriteFile(data_, Counting(40));
     SavedInputs record;
