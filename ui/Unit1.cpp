@@ -90,37 +90,6 @@ QString AccessibleName(const vomb::FieldInfo& info) {
     return Utf8(info.caption) + QStringLiteral(", ") + Utf8(info.unit);
 }
 
-// Results and help texts stand on the button-face colour instead of the edit colour. The colour
-// is copied into the control's palette, so it is copied again whenever the desktop's colours
-// change (a contrast theme, a dark theme switched while the program runs): the control then gets
-// a palette change with the new inherited button face beside its old background.
-class ButtonFace : public QObject {
-  public:
-    explicit ButtonFace(QWidget* control) : QObject(control) {
-        control->installEventFilter(this);
-        Apply(control);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::PaletteChange) Apply(static_cast<QWidget*>(watched));
-        return false;
-    }
-
-  private:
-    static void Apply(QWidget* control) {
-        QPalette palette = control->palette();
-        const QColor face = palette.color(QPalette::Button);
-        // Also what ends the palette change that this very write causes.
-        if (palette.color(QPalette::Base) == face) return;
-        palette.setColor(QPalette::Base, face);
-        control->setPalette(palette);
-    }
-};
-
-void UseButtonFace(QWidget* control) {
-    new ButtonFace(control);
-}
-
 QLabel* MakeLabel(QWidget* parent, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -134,7 +103,7 @@ FieldEdit* MakeResult(QWidget* parent, vomb::ResultField field) {
     edit->setReadOnly(true);
     // Reached by a click; SetUpKeyboard makes the two totals tab stops again.
     edit->setFocusPolicy(Qt::ClickFocus);
-    UseButtonFace(edit);
+    vomb::ui::UseButtonFace(edit);
     return edit;
 }
 
@@ -148,7 +117,7 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const QString& text) {
     // A narrow margin like a borderless text area's; Qt's default 4 pixels would wrap the
     // longest help line.
     memo->document()->setDocumentMargin(2);
-    UseButtonFace(memo);
+    vomb::ui::UseButtonFace(memo);
     memo->setPlainText(text);
     return memo;
 }
