@@ -21,6 +21,7 @@
 #include "ui/Unit1.h"
 #include "ui/account_window.h"
 #include "ui/controls.h"
+#include "ui/report_controller.h"
 
 namespace {
 
@@ -62,14 +63,14 @@ int main(int argc, char* argv[]) {
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
-        form.ShowAccount(vomb::kInp);
+        form.Report().ShowAccount(vomb::kInp);
         FirstPaint watch;
-        QWidget* viewport = form.AccountView()->Text()->viewport();
+        QWidget* viewport = form.Report().AccountView()->Text()->viewport();
         viewport->installEventFilter(&watch);
         while (!watch.painted) QApplication::processEvents(QEventLoop::AllEvents, 5);
         opens.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         viewport->removeEventFilter(&watch);
-        form.AccountView()->close();
+        form.Report().AccountView()->close();
         QApplication::processEvents();
     }
 
@@ -79,7 +80,7 @@ int main(int argc, char* argv[]) {
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
-        form.SaveReportPdf(path);
+        form.Report().SaveReportPdf(path);
         saves.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
     std::printf(

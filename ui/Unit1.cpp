@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -10,44 +9,31 @@
 #include <utility>
 #include <variant>
 
-#include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCoreApplication>
-#include <QDate>
-#include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
-#include <QMimeData>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextDocument>
 #include <QWindow>
 
-#include "calc/account.h"
 #include "calc/amount.h"
 #include "calc/fields.h"
 #include "storage/data_path.h"
 #include "ui/accessibility.h"
-#include "ui/account_window.h"
 #include "ui/controls.h"
 #include "ui/field_rules.h"
 #include "ui/qt_screen_change_keeps_fonts.h"
-#include "ui/report.h"
+#include "ui/report_controller.h"
 #include "ui/report_error.h"
 #include "ui/storage_path.h"
 #include "product.h"
@@ -90,37 +76,6 @@ QString AccessibleName(const vomb::FieldInfo& info) {
     return Utf8(info.caption) + QStringLiteral(", ") + Utf8(info.unit);
 }
 
-// Results and help texts stand on the button-face colour instead of the edit colour. The colour
-// is copied into the control's palette, so it is copied again whenever the desktop's colours
-// change (a contrast theme, a dark theme switched while the program runs): the control then gets
-// a palette change with the new inherited button face beside its old background.
-class ButtonFace : public QObject {
-  public:
-    explicit ButtonFace(QWidget* control) : QObject(control) {
-        control->installEventFilter(this);
-        Apply(control);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::PaletteChange) Apply(static_cast<QWidget*>(watched));
-        return false;
-    }
-
-  private:
-    static void Apply(QWidget* control) {
-        QPalette palette = control->palette();
-        const QColor face = palette.color(QPalette::Button);
-        // Also what ends the palette change that this very write causes.
-        if (palette.color(QPalette::Base) == face) return;
-        palette.setColor(QPalette::Base, face);
-        control->setPalette(palette);
-    }
-};
-
-void UseButtonFace(QWidget* control) {
-    new ButtonFace(control);
-}
-
 QLabel* MakeLabel(QWidget* parent, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -134,7 +89,7 @@ FieldEdit* MakeResult(QWidget* parent, vomb::ResultField field) {
     edit->setReadOnly(true);
     // Reached by a click; SetUpKeyboard makes the two totals tab stops again.
     edit->setFocusPolicy(Qt::ClickFocus);
-    UseButtonFace(edit);
+    vomb::ui::UseButtonFace(edit);
     return edit;
 }
 
@@ -148,7 +103,7 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const QString& text) {
     // A narrow margin like a borderless text area's; Qt's default 4 pixels would wrap the
     // longest help line.
     memo->document()->setDocumentMargin(2);
-    UseButtonFace(memo);
+    vomb::ui::UseButtonFace(memo);
     memo->setPlainText(text);
     return memo;
 }
@@ -413,7 +368,9 @@ TForm1::TForm1(QString program_path, QWidget* parent)
     BuildLayout();
     LayOut();
     SetUpKeyboard();
-    SetUpReportActions();
+    report_ = new vomb::ui::ReportController(
+        this, Results(), textHeight_,
+        [this]() -> const vomb::ui::LastInputs& { return lastInputs_; });
     vomb::ui::SetUpScreenReader(this, PageControl1);
 }
 
@@ -515,8 +472,8 @@ void TForm1::LayOut() {
             control->resize(control->sizeHint().width(), control->height());
         }
     }
-    // The account takes the window's font and scale, also when they change.
-    if (accountWindow_ != nullptr) accountWindow_->FollowOwner(textHeight_);
+    // Null during the first layout, which comes before the report's controller.
+    if (report_ != nullptr) report_->FollowWindow(textHeight_);
 }
 
 void TForm1::FollowScreen(QScreen* screen) {
@@ -631,23 +588,17 @@ std::array<FieldEdit*, vomb::kResultCount> TForm1::Results() const {
 
 void TForm1::Calculate() {
     const auto inputs = Inputs();
-    std::array<std::string, vomb::kInputCount> utf8;
-    vomb::InputTexts texts;
-    for (std::size_t i = 0; i < vomb::kInputCount; ++i) {
-        utf8[i] = inputs[i]->text().toStdString();
-        texts[i] = utf8[i];
-    }
+    vomb::ui::InputStrings utf8;
+    for (std::size_t i = 0; i < vomb::kInputCount; ++i) utf8[i] = inputs[i]->text().toStdString();
     // Everything is computed before the first field is written, so a failure changes nothing.
-    const vomb::TaxResults results = vomb::CalculateTaxes(texts);
+    const vomb::TaxResults results = vomb::CalculateTaxes(vomb::ui::TextsOf(utf8));
     lastInputs_ = std::move(utf8);
     const auto fields = Results();
     for (std::size_t i = 0; i < vomb::kResultCount; ++i) {
         fields[i]->Write(QString::fromStdString(vomb::AmountToDisplayText(results[i])));
     }
-    for (QAction* action : {PrintAction, PdfAction, TableAction}) action->setEnabled(true);
     vomb::ui::AnnounceResults(this, fields);
-    // An open account follows the results it explains; a closed one is made when asked for.
-    if (accountWindow_ != nullptr && accountWindow_->isVisible()) UpdateAccountView();
+    report_->ResultsChanged();
 }
 
 void TForm1::pribilKeyPress(AmountEdit* /*sender*/) {
@@ -697,145 +648,4 @@ void TForm1::SaveForSession() noexcept {
 
 void TForm1::BitBtn1Click() {
     vomb::ui::Guarded(this, [this] { Calculate(); });
-}
-
-void TForm1::SetUpReportActions() {
-    auto make = [this](const char* name, const QString& text, const QKeySequence& key,
-                       std::function<void()> body) {
-        auto* action = new QAction(text, this);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(key);
-        // Anywhere in the window, a field holding the focus included.
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-        connect(action, &QAction::triggered, this,
-                [this, body = std::move(body)] { vomb::ui::Guarded(this, body); });
-        return action;
-    };
-    // Shift+F1 is the desktop's "what's this" key: here, how a figure came about.
-    AccountAction = make("AccountAction", QStringLiteral("Как получено…"),
-                         QKeySequence(Qt::SHIFT | Qt::Key_F1),
-                         [this] { ShowAccount(ChosenResult()); });
-    PrintAction = make("PrintAction", QStringLiteral("Печать…"),
-                       QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintClick(); });
-    PdfAction = make("PdfAction", QStringLiteral("Экспорт в PDF…"),
-                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { ExportPdfClick(); });
-    TableAction = make("TableAction", QStringLiteral("Копировать как таблицу"),
-                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { CopyTableClick(); });
-    // A report of nothing would be a report of zeros that nobody calculated.
-    for (QAction* action : {PrintAction, PdfAction, TableAction}) action->setEnabled(false);
-
-    for (FieldEdit* field : Results()) {
-        field->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(field, &QWidget::customContextMenuRequested, this,
-                [this, field](const QPoint& position) { ShowResultMenu(field, position); });
-    }
-}
-
-std::unique_ptr<QMenu> TForm1::ResultMenu(FieldEdit* field) {
-    // A read-only field's own menu holds Copy and Select All, which a user expects there.
-    std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
-    menu->addSeparator();
-    menu->addActions({AccountAction, PrintAction, PdfAction, TableAction});
-    return menu;
-}
-
-void TForm1::ShowResultMenu(FieldEdit* field, const QPoint& position) {
-    const std::unique_ptr<QMenu> menu = ResultMenu(field);
-    menuField_ = field;
-    menu->exec(field->mapToGlobal(position));
-    menuField_ = nullptr;
-}
-
-std::optional<vomb::ResultField> TForm1::ChosenResult() const {
-    const QWidget* const chosen = menuField_ != nullptr ? menuField_ : QApplication::focusWidget();
-    const auto fields = Results();
-    for (std::size_t i = 0; i < vomb::kResultCount; ++i) {
-        if (fields[i] == chosen) return static_cast<vomb::ResultField>(i);
-    }
-    return std::nullopt;
-}
-
-void TForm1::ShowAccount(std::optional<vomb::ResultField> at) {
-    if (accountWindow_ == nullptr) accountWindow_ = new vomb::ui::AccountWindow(this, textHeight_);
-    if (lastInputs_) {
-        vomb::InputTexts texts;
-        for (std::size_t i = 0; i < vomb::kInputCount; ++i) texts[i] = (*lastInputs_)[i];
-        accountWindow_->SetAccount(vomb::WriteAccountText(vomb::MakeAccount(texts)), at);
-    } else {
-        accountWindow_->SetNothingCalculated();
-    }
-    accountWindow_->Open();
-}
-
-void TForm1::UpdateAccountView() {
-    vomb::InputTexts texts;
-    for (std::size_t i = 0; i < vomb::kInputCount; ++i) texts[i] = (*lastInputs_)[i];
-    accountWindow_->SetAccount(vomb::WriteAccountText(vomb::MakeAccount(texts)),
-                               accountWindow_->At());
-}
-
-vomb::ui::ShownFigures TForm1::Figures() const {
-    vomb::ui::ShownFigures figures;
-    for (std::size_t i = 0; i < vomb::kInputCount; ++i) {
-        // The input texts of the calculation, in the fields' two-decimal form; the calculation
-        // took them so.
-        figures.inputs[i] = QString::fromStdString((*lastInputs_)[i]);
-    }
-    const auto fields = Results();
-    for (std::size_t i = 0; i < vomb::kResultCount; ++i) figures.results[i] = fields[i]->text();
-    return figures;
-}
-
-std::unique_ptr<QTextDocument> TForm1::Report() const {
-    vomb::InputTexts texts;
-    for (std::size_t i = 0; i < vomb::kInputCount; ++i) texts[i] = (*lastInputs_)[i];
-    return vomb::ui::MakeReport(Figures(), vomb::MakeAccount(texts), QDate::currentDate());
-}
-
-void TForm1::PrintReportOn(QPagedPaintDevice& device) {
-    if (!lastInputs_) return;
-    const std::unique_ptr<QTextDocument> report = Report();
-    vomb::ui::PrintReport(*report, device);
-}
-
-void TForm1::SaveReportPdf(const QString& path) {
-    if (!lastInputs_) return;
-    const std::unique_ptr<QTextDocument> report = Report();
-    const QString failure = vomb::ui::WriteReportPdf(*report, path);
-    if (!failure.isEmpty()) {
-        vomb::ui::ReportError(this, QStringLiteral("Отчёт не сохранён в файл «%1»: %2")
-                                        .arg(QDir::toNativeSeparators(path), failure));
-    }
-}
-
-void TForm1::PrintClick() {
-    if (!lastInputs_) return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral(VOMB_DISPLAY_NAME));
-    QPrintDialog dialog(&printer, this);
-    const int answer = dialog.exec();
-    // Without a window manager nobody would give the window the keyboard back.
-    activateWindow();
-    if (answer != QDialog::Accepted) return;
-    PrintReportOn(printer);
-    if (printer.printerState() == QPrinter::Error) {
-        vomb::ui::ReportError(this, QStringLiteral("Отчёт не напечатан: принтер сообщил об ошибке"));
-    }
-}
-
-void TForm1::ExportPdfClick() {
-    if (!lastInputs_) return;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Экспорт в PDF"),
-        QDir(folder).filePath(vomb::ui::SuggestedPdfName(QDate::currentDate())),
-        QStringLiteral("PDF (*.pdf)"));
-    activateWindow();  // as after the print dialog
-    if (!path.isEmpty()) SaveReportPdf(path);
-}
-
-void TForm1::CopyTableClick() {
-    if (!lastInputs_) return;
-    QApplication::clipboard()->setMimeData(vomb::ui::TableMimeData(Figures()).release());
 }

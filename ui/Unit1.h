@@ -2,11 +2,13 @@
 // to the screen's dpi by the font's text height, and scaled again whenever that dpi changes),
 // wires the eleven input fields to two shared handlers and runs the calculation core over the
 // fields. The editing rules live in field_rules.h and controls.h; the window only places the
-// controls and connects them.
+// controls and connects them. The account and the report of what the results show (their keys,
+// the result fields' menu, the account window, print, PDF and table) are report_controller.h's,
+// which the window owns and tells of each calculation; the report's pages are report.h's, the
+// screen reader's view accessibility.h's.
 #pragma once
 
 #include <array>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,23 +19,17 @@
 #include "calc/taxes.h"
 #include "storage/saved_inputs.h"
 
-class QAction;
-class QMenu;
-class QPagedPaintDevice;
 class QPlainTextEdit;
-class QPoint;
 class QPushButton;
 class QScreen;
-class QTextDocument;
 class QShowEvent;
 class QTabWidget;
 
 namespace vomb::ui {
-class AccountWindow;
 class AmountEdit;
 class FieldEdit;
+class ReportController;
 class TabRowStyle;
-struct ShownFigures;
 }  // namespace vomb::ui
 
 class TForm1 : public QWidget {
@@ -48,20 +44,9 @@ class TForm1 : public QWidget {
     // error and changes nothing when a text is no amount or a step fails.
     void Calculate();
 
-    // Whether the result fields show a calculation (the inputs of the last one are kept).
-    bool HasCalculation() const { return lastInputs_.has_value(); }
-    // Opens the window "Как получено" at `at`'s block, or at its top; before any calculation it
-    // says that nothing is calculated yet.
-    void ShowAccount(std::optional<vomb::ResultField> at);
-    // The account window once opened, else null.
-    vomb::ui::AccountWindow* AccountView() const { return accountWindow_; }
-    // The context menu of a result field: the field's own Copy and Select All, then the actions.
-    std::unique_ptr<QMenu> ResultMenu(vomb::ui::FieldEdit* field);
-    // The report of the calculation shown, on `device` (a printer chosen in the print dialog).
-    void PrintReportOn(QPagedPaintDevice& device);
-    // The report as a PDF file at `path`; a failure is reported in a message box, and leaves no
-    // file behind and the file that was there as it was.
-    void SaveReportPdf(const QString& path);
+    // The account and the report of the calculation shown, with their actions and the result
+    // fields' menu.
+    vomb::ui::ReportController& Report() const { return *report_; }
 
     // The fields in the calculation's order (InputField, ResultField).
     std::array<vomb::ui::AmountEdit*, vomb::kInputCount> Inputs() const;
@@ -106,13 +91,6 @@ class TForm1 : public QWidget {
     QPlainTextEdit* Memo1 = nullptr;
     QPlainTextEdit* Memo2 = nullptr;
 
-    // The window-wide keys of the account and the report, also in the result fields' menu:
-    // Shift+F1, Ctrl+P, Ctrl+Shift+S and Ctrl+Shift+C. The report's three wait for a calculation.
-    QAction* AccountAction = nullptr;
-    QAction* PrintAction = nullptr;
-    QAction* PdfAction = nullptr;
-    QAction* TableAction = nullptr;
-
     // Enter in any input field: runs the calculation.
     void pribilKeyPress(vomb::ui::AmountEdit* sender);
     // Any change of an input field's text: normalises it and puts the caret back.
@@ -129,11 +107,6 @@ class TForm1 : public QWidget {
     // is saved now, and FormDestroy reports it at the real end.
     void SaveForSession() noexcept;
     void BitBtn1Click();
-    // The actions' handlers: the print dialog, then the report; the save dialog in the user's
-    // documents folder, then the PDF; the inputs and results onto the clipboard as a table.
-    void PrintClick();
-    void ExportPdfClick();
-    void CopyTableClick();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -155,14 +128,6 @@ class TForm1 : public QWidget {
     void FollowDpi();
     void SetUpKeyboard();
     void ShowPage(int index);
-    void SetUpReportActions();
-    void ShowResultMenu(vomb::ui::FieldEdit* field, const QPoint& position);
-    // The result field whose account a user asks for: the one whose menu is open, else the
-    // focused one.
-    std::optional<vomb::ResultField> ChosenResult() const;
-    vomb::ui::ShownFigures Figures() const;
-    std::unique_ptr<QTextDocument> Report() const;
-    void UpdateAccountView();
 
     int textHeight_ = 16;
     int layoutDpi_ = 0;
@@ -176,8 +141,7 @@ class TForm1 : public QWidget {
     // The input texts of the last successful calculation: what the results shown come from,
     // whatever has been typed since.
     std::optional<std::array<std::string, vomb::kInputCount>> lastInputs_;
-    vomb::ui::AccountWindow* accountWindow_ = nullptr;
-    vomb::ui::FieldEdit* menuField_ = nullptr;
+    vomb::ui::ReportController* report_ = nullptr;
 };
 
 // The program's one main window.

@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QValidator>
 
 #include "ui/field_rules.h"
@@ -87,6 +88,40 @@ void Bevel::paintEvent(QPaintEvent* /*event*/) {
     painter.drawLine(0, 0, right, 0);
     painter.setPen(palette().color(QPalette::Light));
     painter.drawLine(0, 1, right, 1);
+}
+
+namespace {
+
+// The colour is copied into the control's palette, so it is copied again at each palette change:
+// a change of the desktop's colours gives the control the new inherited button face beside its old
+// background.
+class ButtonFace : public QObject {
+  public:
+    explicit ButtonFace(QWidget* control) : QObject(control) {
+        control->installEventFilter(this);
+        Apply(control);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange) Apply(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+  private:
+    static void Apply(QWidget* control) {
+        QPalette palette = control->palette();
+        const QColor face = palette.color(QPalette::Button);
+        // Also what ends the palette change that this very write causes.
+        if (palette.color(QPalette::Base) == face) return;
+        palette.setColor(QPalette::Base, face);
+        control->setPalette(palette);
+    }
+};
+
+}  // namespace
+
+void UseButtonFace(QWidget* control) {
+    new ButtonFace(control);
 }
 
 TabRowStyle::TabRowStyle() : QProxyStyle(QApplication::style()->name()) {}

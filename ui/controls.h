@@ -1,5 +1,6 @@
 // The window's own kinds of control: edit fields that select their text when entered from the
-// keyboard, the amount input field with its key filter and typing limit, and the separator line.
+// keyboard, the amount input field with its key filter and typing limit, the separator line, and
+// the button-face background of the results and help texts.
 #pragma once
 
 #include <QLineEdit>
@@ -65,6 +66,11 @@ class Bevel : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// Gives `control` the button-face colour as its background instead of the edit colour, and again
+// whenever the desktop's colours change (a contrast theme, a dark theme switched while the program
+// runs), for as long as the control lives.
+void UseButtonFace(QWidget* control);
 
 // The style of the tab row: the application's, with the tabs' vertical padding given. Qt pads
 // Fusion's tabs by a dpi-scaled 15 pixels at 120 dpi, and its rounding at 96 dpi leaves page 1

@@ -22,6 +22,7 @@
 #include "ui/Unit1.h"
 #include "ui/account_window.h"
 #include "ui/controls.h"
+#include "ui/report_controller.h"
 
 namespace {
 
@@ -158,8 +159,8 @@ class DpiChangeTest : public QObject {
 
     // An open account takes the main window's new font and scales the size it was left at.
     void accountFollows() {
-        form_->ShowAccount(std::nullopt);
-        vomb::ui::AccountWindow* account = form_->AccountView();
+        form_->Report().ShowAccount(std::nullopt);
+        vomb::ui::AccountWindow* account = form_->Report().AccountView();
         QVERIFY(account != nullptr);
         account->resize(320, 480);  // as the user left it
         form_->move(ScreenNamed("150 %")->geometry().topLeft() + QPoint(40, 40));

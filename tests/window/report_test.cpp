@@ -34,6 +34,7 @@
 #include "ui/account_window.h"
 #include "ui/controls.h"
 #include "ui/report.h"
+#include "ui/report_controller.h"
 #include "ui/translation.h"
 
 using vomb::ui::AmountEdit;
@@ -148,7 +149,7 @@ class ReportTest : public QObject {
         widget->setFocus(Qt::MouseFocusReason);
         SendKey(widget, Qt::Key_F1, QString(), Qt::ShiftModifier);
 
-        vomb::ui::AccountWindow* window = form_->AccountView();
+        vomb::ui::AccountWindow* window = form_->Report().AccountView();
         QVERIFY(window != nullptr);
         QVERIFY(window->isVisible());
         QVERIFY(window->isWindow());
@@ -175,14 +176,14 @@ class ReportTest : public QObject {
         form_->pribil->Write(QStringLiteral("5,00"));
         form_->npr->setFocus();
         SendKey(form_->npr, Qt::Key_F1, QString(), Qt::ShiftModifier);
-        QPlainTextEdit* text = form_->AccountView()->Text();
+        QPlainTextEdit* text = form_->Report().AccountView()->Text();
         QCOMPARE(text->toPlainText(), AccountOf(kTypical));
         QVERIFY(text->toPlainText() != AccountOf(Inputs()));
 
         // A new calculation from the main window: the open account follows, at the same
         // result, and the keyboard stays in the main window.
         // A window of the form's counts as active with it: wait for its own activation.
-        QTRY_COMPARE(QApplication::activeWindow(), form_->AccountView());
+        QTRY_COMPARE(QApplication::activeWindow(), form_->Report().AccountView());
         form_->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), form_.get());
         form_->pribil->setFocus();
@@ -204,11 +205,11 @@ class ReportTest : public QObject {
     void escapeCloses() {
         Calculate(kTypical);
         SendKey(form_->pribil, Qt::Key_F1, QString(), Qt::ShiftModifier);
-        QVERIFY(form_->AccountView()->isVisible());
+        QVERIFY(form_->Report().AccountView()->isVisible());
         // A window of the form's counts as active with it: wait for its own activation.
-        QTRY_COMPARE(QApplication::activeWindow(), form_->AccountView());
-        SendKey(form_->AccountView()->Text(), Qt::Key_Escape, "\x1b");
-        QVERIFY(!form_->AccountView()->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), form_->Report().AccountView());
+        SendKey(form_->Report().AccountView()->Text(), Qt::Key_Escape, "\x1b");
+        QVERIFY(!form_->Report().AccountView()->isVisible());
         QVERIFY(form_->isVisible());
     }
 
@@ -217,12 +218,12 @@ class ReportTest : public QObject {
     void accountIsReadable() {
         Calculate(kTypical);
         SendKey(form_->pribil, Qt::Key_F1, QString(), Qt::ShiftModifier);
-        QPlainTextEdit* text = form_->AccountView()->Text();
+        QPlainTextEdit* text = form_->Report().AccountView()->Text();
         QVERIFY(text->isReadOnly());
         SendKey(text, Qt::Key_A, "\x01", Qt::ControlModifier);
         SendKey(text, Qt::Key_C, "\x03", Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), AccountOf(kTypical));
-        QCOMPARE(form_->AccountView()->windowTitle(), QStringLiteral("Как получено"));
+        QCOMPARE(form_->Report().AccountView()->windowTitle(), QStringLiteral("Как получено"));
         QCOMPARE(text->accessibleName(), QStringLiteral("Как получено"));
         QCOMPARE(text->accessibleDescription(), AccountOf(kTypical).section(u'\n', 0, 0));
         // In the main window's font, which follows the screen's dpi.
@@ -234,16 +235,16 @@ class ReportTest : public QObject {
         QApplication::clipboard()->setText(QStringLiteral("kept"));
         SendKey(form_->pribil, Qt::Key_C, "\x03", Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
-        for (QAction* action : {form_->PrintAction, form_->PdfAction, form_->TableAction})
+        for (QAction* action : {form_->Report().PrintAction, form_->Report().PdfAction, form_->Report().TableAction})
             QVERIFY(!action->isEnabled());
-        QVERIFY(form_->AccountAction->isEnabled());
+        QVERIFY(form_->Report().AccountAction->isEnabled());
         form_->npr->setFocus();
         SendKey(form_->npr, Qt::Key_F1, QString(), Qt::ShiftModifier);
-        QVERIFY(form_->AccountView()->isVisible());
-        QVERIFY(form_->AccountView()->Text()->toPlainText().startsWith(
+        QVERIFY(form_->Report().AccountView()->isVisible());
+        QVERIFY(form_->Report().AccountView()->Text()->toPlainText().startsWith(
             QStringLiteral("Ничего ещё не рассчитано.")));
         Calculate(kTypical);
-        for (QAction* action : {form_->PrintAction, form_->PdfAction, form_->TableAction})
+        for (QAction* action : {form_->Report().PrintAction, form_->Report().PdfAction, form_->Report().TableAction})
             QVERIFY(action->isEnabled());
     }
 
@@ -251,7 +252,7 @@ class ReportTest : public QObject {
     // actions with their keys.
     void resultMenu() {
         for (FieldEdit* field : form_->Results()) {
-            const std::unique_ptr<QMenu> menu = form_->ResultMenu(field);
+            const std::unique_ptr<QMenu> menu = form_->Report().ResultMenu(field);
             QStringList texts;
             for (QAction* action : menu->actions())
                 if (!action->isSeparator()) texts << action->text();
@@ -294,8 +295,8 @@ class ReportTest : public QObject {
                                 form_->c1r->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(form_->c1r, &event);
         QTRY_VERIFY(answered);
-        QVERIFY(form_->AccountView() != nullptr);
-        QCOMPARE(form_->AccountView()->At(), std::optional(vomb::kC1r));
+        QVERIFY(form_->Report().AccountView() != nullptr);
+        QCOMPARE(form_->Report().AccountView()->At(), std::optional(vomb::kC1r));
     }
 
     void localeFreeNumber_data() {
@@ -428,7 +429,7 @@ class ReportTest : public QObject {
         file.close();
         const QString path = blocker + QStringLiteral("/report.pdf");
         BoxAnswerer boxes;
-        form_->SaveReportPdf(path);
+        form_->Report().SaveReportPdf(path);
         QCOMPARE(boxes.count, 1);
         QCOMPARE(boxes.icon, QMessageBox::Critical);
         QVERIFY2(boxes.text.startsWith(QStringLiteral("Отчёт не сохранён в файл «%1»: ").arg(path)),
@@ -440,7 +441,7 @@ class ReportTest : public QObject {
         // The window goes on.
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         SendKey(form_->pribil, Qt::Key_F1, QString(), Qt::ShiftModifier);
-        QVERIFY(form_->AccountView()->isVisible());
+        QVERIFY(form_->Report().AccountView()->isVisible());
     }
 
     // The printed report: the summary on page 1, the account from page 2 on.
@@ -451,7 +452,7 @@ class ReportTest : public QObject {
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(path);
-            form_->PrintReportOn(printer);
+            form_->Report().PrintReportOn(printer);
             QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A4);
             QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Portrait);
         }
