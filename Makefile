@@ -7,7 +7,8 @@ S390X_DIR ?= build-s390x
 WINDOWS_DIR ?= build-windows
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test test-sanitized lint bench clean install uninstall bench-startup \
+.PHONY: all setup configure build run test test-sanitized test-soak test-soak-sanitized lint bench clean \
+	install uninstall bench-startup \
 	test-portable build-portable test-arm64 test-s390x bench-wayland-startup deb test-windows windows \
 	bench-windows-startup
 
@@ -49,6 +50,19 @@ test-sanitized: setup
 	@cmake --preset sanitize -B $(SANITIZE_DIR) >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+# The soak run (scripts/soak): the whole suite of a build SOAK_RUNS times beside busy loops, every
+# failed test's output kept in the build's soak/ folder, and a table of the tests that failed.
+# SOAK_TEST=NAME repeats that one test alone until it fails.
+SOAK_RUNS ?= 10
+SOAK_ARGUMENTS = $(if $(SOAK_TEST),-t $(SOAK_TEST)) $(SOAK_RUNS)
+test-soak: build
+	scripts/soak -b $(BUILD_DIR) $(SOAK_ARGUMENTS)
+
+test-soak-sanitized: setup
+	@cmake --preset sanitize -B $(SANITIZE_DIR) >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	scripts/soak -b $(SANITIZE_DIR) $(SOAK_ARGUMENTS)
 
 # clang-tidy with the checks of .clang-tidy over the project's own sources, the program entry
 # included; any finding fails.

@@ -129,7 +129,7 @@ setxkbmap -layout us
 # ---------------------------------------------------------------------------------------------
 # A figure pasted with thousands separators is no amount: Enter shows the error report,
 # captioned with the installed program's title, over the window; the results stay.
-printf '1 000 000' | xclip -i -selection clipboard
+clipboard_put '1 000 000'
 keys ctrl+a ctrl+v Return
 # xdotool's name search ignores case; the caption itself must be exact.
 if box=$(window_named '^vomb$' "$app_pid"); then

@@ -119,7 +119,7 @@ if box=$(window_named '^Taxes$' "$app_pid"); then
 else
     fail "no report captioned Taxes at start-up"
 fi
-printf 'abc' | xclip -i -selection clipboard
+clipboard_put 'abc'
 keys ctrl+a ctrl+v
 expect_field "abc,00" "a pasted text that is no amount stays in the field"
 end_with_report Taxes "$work/taxes.before"
@@ -187,7 +187,7 @@ start_copy "$copy"
 await_ready "$app_pid" "$copy"
 sm_event
 [[ $event == registered* ]] || fail "the second copy did not register: $event"
-printf 'abc' | xclip -i -selection clipboard
+clipboard_put 'abc'
 keys ctrl+a ctrl+v
 expect_field "abc,00" "a pasted text that is no amount, in a session"
 echo save >&5

@@ -27,13 +27,9 @@ start_probe title-bar
 fixed_size=$(window_size)
 find_window
 mark=$(protocol_lines)
-# The maximise button's centre is 40 pixels from the right edge. A click lost on a busy machine
-# is clicked again.
-for _ in 1 2 3; do
-    xdotool mousemove $((origin_x + ${fixed_size%x*} - 40)) $((origin_y + 15)) click 1
-    wait_for 10 since_mark 'set_maximized()' && break
-done
-if since_mark 'set_maximized()'; then
+# The maximise button's centre is 40 pixels from the right edge.
+xdotool mousemove $((origin_x + ${fixed_size%x*} - 40)) $((origin_y + 15)) click 1
+if wait_for 10 since_mark 'set_maximized()'; then
     ok "Qt's title bar maximises a window without a maximise button"
 else
     fail "Qt's title bar no longer maximises a window without a maximise button: the title-bar" \
@@ -51,12 +47,8 @@ answered() {
     protocol_log | tail -n +$((mark + 1)) | sed -n '/xdg_toplevel@[0-9]*\.configure([1-9]/,$p' |
         grep -q 'ack_configure('
 }
-# A key lost on a busy machine is pressed again, until weston configures the maximised size.
-for _ in 1 2 3; do
-    keys super+shift+m
-    wait_for 10 maximised && break
-done
-if ! maximised; then
+keys super+shift+m
+if ! wait_for 10 maximised; then
     fail "weston's maximise key never reached the probe: no configure of a size"
 elif ! wait_for 20 answered; then
     fail "the probe never acknowledged weston's maximised configure"

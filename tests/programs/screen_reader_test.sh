@@ -147,7 +147,7 @@ say "back to the profit field" shift+Tab shift+Tab -- "Прибыль, р. text.
 # line; Esc closes it.
 say "Shift+F1: the account window" shift+F1 -- "Как получено." "Как получены результаты."
 say "Esc: back in the field" Escape -- "Прибыль, р. text."
-printf 'abc' | xclip -i -selection clipboard
+clipboard_put 'abc'
 say "the error report" ctrl+v Return -- "'abc,00' is not a valid floating point value."
 say "the report closed: back in the field" Return -- "Прибыль, р. text."
 

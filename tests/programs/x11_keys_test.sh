@@ -19,7 +19,7 @@ expect_field "18,00" "tab into nds, type 1 8"
 keys Home Delete
 expect_field "8,00" "Delete at the start"
 
-printf '25' | xclip -i -selection clipboard
+clipboard_put '25'
 keys ctrl+a ctrl+v
 expect_field "25,00" "Ctrl+V over the whole text"
 

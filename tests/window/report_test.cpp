@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -86,13 +87,18 @@ QString PdfText(const QString& path, int first = 0, int last = 0) {
     return Run("pdftotext", arguments << path << "-");
 }
 
-// Answers the next modal dialog of type Dialog with `answer`, which also closes it.
+// Answers the next modal dialog of type Dialog with `answer`, which also closes it, once the
+// dialog is shown and `ready` says it is in the state the answer needs.
 template <class Dialog>
 class DialogAnswerer : public QObject {
   public:
-    explicit DialogAnswerer(std::function<void(Dialog*)> answer) : answer_(std::move(answer)) {
+    explicit DialogAnswerer(
+        std::function<void(Dialog*)> answer,
+        std::function<bool(Dialog*)> ready = [](Dialog*) { return true; })
+        : answer_(std::move(answer)), ready_(std::move(ready)) {
         connect(&timer_, &QTimer::timeout, this, [this] {
-            if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            if (dialog != nullptr && dialog->isVisible() && ready_(dialog)) {
                 ++count;
                 answer_(dialog);
             }
@@ -103,8 +109,14 @@ class DialogAnswerer : public QObject {
 
   private:
     std::function<void(Dialog*)> answer_;
+    std::function<bool(Dialog*)> ready_;
     QTimer timer_;
 };
+
+// The file name field of Qt's own file dialog.
+QLineEdit* FileNameEdit(QFileDialog* dialog) {
+    return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
 
 }  // namespace
 
@@ -373,16 +385,23 @@ class ReportTest : public QObject {
     void pdfThroughTheSaveDialog() {
         Calculate(kTypical);
         const QString path = dir_->filePath(QStringLiteral("отчёт.pdf"));
-        QString offered;
-        DialogAnswerer<QFileDialog> answerer([&](QFileDialog* dialog) {
-            offered = dialog->selectedFiles().value(0);
-            dialog->selectFile(path);
-            static_cast<QDialog*>(dialog)->accept();  // protected in QFileDialog
-        });
-        SendKey(form_->pribil, Qt::Key_S, "\x13", Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(answerer.count, 1);
         const QString name = QStringLiteral("Расчёт налогов ИП %1.pdf")
                                  .arg(QDate::currentDate().toString(Qt::ISODate));
+        QString offered;
+        // The path goes straight into the dialog's name field: selectFile leaves that field as it
+        // is while it has the focus, which the dialog takes at a time of its own.
+        DialogAnswerer<QFileDialog> answerer(
+            [&](QFileDialog* dialog) {
+                offered = dialog->selectedFiles().value(0);
+                FileNameEdit(dialog)->setText(path);
+                static_cast<QDialog*>(dialog)->accept();  // protected in QFileDialog
+            },
+            [&](QFileDialog* dialog) {
+                const QLineEdit* edit = FileNameEdit(dialog);
+                return edit != nullptr && edit->text() == name;
+            });
+        SendKey(form_->pribil, Qt::Key_S, "\x13", Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(answerer.count, 1);
         QCOMPARE(QFileInfo(offered).fileName(), name);
         const QString documents =
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

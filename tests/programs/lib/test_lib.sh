@@ -303,6 +303,14 @@ clipboard_holds() {
 }
 expect_field() { check "$2" "$1" "$(field_text "$1")"; }  # expect_field EXPECTED WHAT
 
+# clipboard_put TEXT: puts TEXT on the clipboard with xclip, and waits until the clipboard gives
+# it back. xclip returns before its copy in the background has claimed the clipboard, and a paste
+# until then gets the earlier text, the program's own copy included.
+clipboard_put() {
+    printf '%s' "$1" | xclip -i -selection clipboard
+    wait_for 10 clipboard_holds "$1" || fail "the clipboard never held '$1' (it held '$clipboard')"
+}
+
 # ---------------------------------------------------------------------------------------------
 # Wayland: weston with its X11 backend on the Xvfb, so that xdotool can type and click, and the
 # program's own protocol log (WAYLAND_DEBUG) read back.
