@@ -1,10 +1,10 @@
 #include "calc/account.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "calc/errors.h"
+#include "calc/exact_text.h"
 #include "calc/fields.h"
 #include "calc/tax_steps.h"
 #include "calc/working_format.h"
@@ -12,161 +12,6 @@
 namespace vomb {
 
 namespace {
-
-__extension__ using Wide = __int128;
-
-// ---- Exact decimal texts ----------------------------------------------------------------------
-
-// A working value as ±significand × 2^exponent, exactly.
-struct Binary {
-    bool negative = false;
-    std::uint64_t significand = 0;
-    int exponent = 0;
-};
-
-Binary Decompose(portable::Extended x) {
-    const int biased = x.sign_exponent() & portable::Extended::kExponentMask;
-    return {(x.sign_exponent() & portable::Extended::kSignBit) != 0, x.significand(),
-            std::max(biased, 1) - portable::Extended::kBias - 63};
-}
-
-#if !VOMB_PORTABLE_ARITHMETIC
-Binary Decompose(X87Extended x) {
-    int exponent = 0;
-    const X87Extended fraction = std::frexp(std::fabs(x), &exponent);
-    // frexp gives a fraction in [0.5, 1): its 64 bits are the significand, exactly.
-    return {std::signbit(x), static_cast<std::uint64_t>(std::ldexp(fraction, 64)), exponent - 64};
-}
-#endif
-
-// A non-negative whole number of any size, in base 10^9 limbs, least significant first: enough
-// for the decimal expansion of any value of the format.
-class Decimal {
-  public:
-    explicit Decimal(std::uint64_t value) {
-        do {
-            limbs_.push_back(static_cast<std::uint32_t>(value % kBase));
-            value /= kBase;
-        } while (value != 0);
-    }
-
-    void Multiply(std::uint32_t factor) {
-        std::uint64_t carry = 0;
-        for (std::uint32_t& limb : limbs_) {
-            const std::uint64_t product = std::uint64_t{limb} * factor + carry;
-            limb = static_cast<std::uint32_t>(product % kBase);
-            carry = product / kBase;
-        }
-        while (carry != 0) {
-            limbs_.push_back(static_cast<std::uint32_t>(carry % kBase));
-            carry /= kBase;
-        }
-    }
-
-    std::string Digits() const {
-        std::string digits = std::to_string(limbs_.back());
-        for (auto limb = limbs_.rbegin() + 1; limb != limbs_.rend(); ++limb) {
-            const std::string part = std::to_string(*limb);
-            digits.append(9 - part.size(), '0').append(part);
-        }
-        return digits;
-    }
-
-  private:
-    static constexpr std::uint64_t kBase = 1000000000;
-    std::vector<std::uint32_t> limbs_;
-};
-
-// Joins whole and fraction digits of a count into the text of the value in units (÷10^4), with
-// the decimal comma, no leading zeros, no trailing fraction zeros and no sign for zero.
-std::string UnitText(bool negative, std::string whole, std::string fraction) {
-    if (whole.size() < 5) whole.insert(0, 5 - whole.size(), '0');
-    fraction.insert(0, whole.substr(whole.size() - 4));
-    whole.erase(whole.size() - 4);
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    const std::size_t first = std::min(whole.find_first_not_of('0'), whole.size() - 1);
-    whole.erase(0, first);
-    std::string text = negative && !(whole == "0" && fraction.empty()) ? "-" : "";
-    text += whole;
-    if (!fraction.empty()) text.append(",").append(fraction);
-    return text;
-}
-
-// The exact decimal expansion of a working value in counts, as a text in units.
-std::string ExactText(const Binary& b) {
-    if (b.exponent >= 0) {
-        Decimal whole(b.significand);
-        for (int i = 0; i < b.exponent; ++i) whole.Multiply(2);
-        return UnitText(b.negative, whole.Digits(), "");
-    }
-    // significand × 2^-k: the whole part, and the fraction bits F as F × 5^k / 10^k.
-    const auto k = static_cast<unsigned>(-b.exponent);
-    const std::uint64_t whole = k >= 64 ? 0 : b.significand >> k;
-    const std::uint64_t fraction_bits =
-        k >= 64 ? b.significand : b.significand & ((std::uint64_t{1} << k) - 1);
-    Decimal fraction(fraction_bits);
-    for (unsigned i = 0; i < k; ++i) fraction.Multiply(5);
-    std::string fraction_digits = fraction_bits == 0 ? "" : fraction.Digits();
-    if (!fraction_digits.empty()) fraction_digits.insert(0, k - fraction_digits.size(), '0');
-    return UnitText(b.negative, std::to_string(whole), std::move(fraction_digits));
-}
-
-// The working value lies exactly halfway between two whole counts.
-bool IsHalfway(const Binary& b) {
-    if (b.exponent >= 0 || b.exponent < -64) return false;
-    const auto k = static_cast<unsigned>(-b.exponent);
-    const std::uint64_t half = std::uint64_t{1} << (k - 1);
-    const std::uint64_t fraction_bits =
-        k == 64 ? b.significand : b.significand & ((std::uint64_t{1} << k) - 1);
-    return fraction_bits == half;
-}
-
-std::string WideDigits(Wide magnitude) {
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
-        magnitude /= 10;
-    } while (magnitude != 0);
-    return digits;
-}
-
-// An exact quotient of counts, numerator / denominator with a positive denominator.
-struct Ratio {
-    Wide numerator;
-    Wide denominator;
-};
-
-constexpr std::size_t kExactDecimals = 30;
-
-// The ratio's value in units, written out to the end or cut after kExactDecimals with "…".
-std::string RatioText(Ratio r) {
-    const bool negative = r.numerator < 0;
-    const Wide magnitude = negative ? -r.numerator : r.numerator;
-    const Wide den = r.denominator;
-    std::string whole = WideDigits(magnitude / den);
-    Wide rest = magnitude % den;
-    std::string fraction;
-    // Four digits fewer: the shift from counts to units adds the count's last four.
-    while (rest != 0 && fraction.size() + 4 < kExactDecimals) {
-        rest *= 10;
-        fraction += static_cast<char>('0' + static_cast<int>(rest / den));
-        rest %= den;
-    }
-    std::string text = UnitText(negative, std::move(whole), std::move(fraction));
-    if (rest != 0) text += "…";
-    return text;
-}
-
-// The ratio rounded once to kopecks, half away from zero, as a count.
-std::optional<Amount> RoundOnceToKopecks(Ratio r) {
-    const Wide kopeck = r.denominator * 100;
-    Wide kopecks = r.numerator / kopeck;
-    const Wide rest = r.numerator % kopeck;
-    if (2 * (rest < 0 ? -rest : rest) >= kopeck) kopecks += r.numerator < 0 ? -1 : 1;
-    const Wide count = kopecks * 100;
-    if (count < Amount::Min().count() || count > Amount::Max().count()) return std::nullopt;
-    return Amount(static_cast<std::int64_t>(count));
-}
 
 // ---- The formulas ---------------------------------------------------------------------------
 
@@ -280,12 +125,12 @@ class AccountRecorder {
     template <class E>
     void RoundedTwice(ResultField field, E working, Amount count, Amount value) {
         AccountResult& result = AddResult(field, value, false);
-        const Binary binary = Decompose(working);
-        const Ratio exact = ExactRatio(field);
+        const BinaryParts parts = Decompose(working);
+        const CountRatio exact = ExactRatio(field);
         DoubleRounding rounding;
-        rounding.working = ExactText(binary);
+        rounding.working = ExactText(parts);
         rounding.count = count;
-        rounding.halfway_count = IsHalfway(binary);
+        rounding.halfway_count = IsHalfwayCount(parts);
         rounding.halfway_kopecks = count.count() % 100 == 50 || count.count() % 100 == -50;
         rounding.exact = RatioText(exact);
         // The exact value of a stored result always rounds into the range.
@@ -314,7 +159,7 @@ class AccountRecorder {
     void Succeeded() {
         for (const auto& check : kChecks) {
             // Each identity holds by the calculation's construction; it is checked all the same.
-            Wide left = 0;
+            ExactInt left = 0;
             std::vector<std::string_view> names;
             Expand(
                 check.identity, [](std::string_view) { return std::string(); }, &names);
@@ -342,10 +187,10 @@ class AccountRecorder {
     }
 
     // The exact value of a result's formula on its operands, in counts.
-    Ratio ExactRatio(ResultField field) const {
-        const auto c = [&](std::string_view name) -> Wide { return Value(name).count(); };
-        constexpr Wide kMillion = 1000000;  // ÷100 for the percent, ÷10^4 for the count's scale
-        Ratio r{};
+    CountRatio ExactRatio(ResultField field) const {
+        const auto c = [&](std::string_view name) -> ExactInt { return Value(name).count(); };
+        constexpr ExactInt kMillion = 1000000;  // ÷100 for the percent, ÷10^4 for the count's scale
+        CountRatio r{0, 1};
         switch (field) {
             case kNpr:
                 r = {c("np") * c("pribil"), kMillion};
@@ -400,13 +245,6 @@ class AccountRecorder {
 };
 
 }  // namespace
-
-std::string CountText(Amount count) {
-    char buffer[kMaxAmountTextLength];
-    std::string text(buffer, WriteAmountText(count, MinDecimals::kTwo, buffer));
-    // The display text has two decimals at least and four at most: the rest are zeros.
-    return text.append(4 - (text.size() - text.find(',') - 1), '0');
-}
 
 const AccountResult* Account::Result(ResultField field) const {
     for (const AccountResult& r : results)

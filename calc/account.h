@@ -121,9 +121,6 @@ struct Account {
     std::optional<AccountFigure> Figure(std::string_view name) const;
 };
 
-// A count with all four decimals, as the first rounding leaves it: "0,1250", "240000,0000".
-std::string CountText(Amount count);
-
 // Runs the calculation on the eleven texts with a recorder. Never throws for a failed
 // calculation: the account then ends at the failing step with its message.
 Account MakeAccount(const InputTexts& texts);
