@@ -1,8 +1,8 @@
 #include "calc/working_format.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
-#include <algorithm>
 #include <cstddef>
 
 #if !VOMB_PORTABLE_ARITHMETIC

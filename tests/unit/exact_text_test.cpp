@@ -27,17 +27,15 @@ TEST(ExactText, WritesEveryDigitOfAWorkingValueInUnits) {
         {{1000000, 0}, "100"},
         {{5, -1}, "0,00025"},
         {{0, 0}, "0"},
-        {{0, -63, true}, "0"},         // no sign for a negative zero
+        {{0, -63, true}, "0"},        // no sign for a negative zero
         {{1, -1, true}, "-0,00005"},  // a sign for any other value below a count
         {{3, 70}, "354177486215223391,0272"},
         {{1, -64}, "0,00000000000000000000000542101086242752217003726400434970855712890625"},
         // 0,12501 roubles as the working format holds it: the tail is the binary's own.
-        {{0x9c43333333333333, -53},
-         "0,125009999999999999997779553950749686919152736663818359375"},
+        {{0x9c43333333333333, -53}, "0,125009999999999999997779553950749686919152736663818359375"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ExactText(c.value), c.text)
-            << c.value.significand << " × 2^" << c.value.exponent;
+        EXPECT_EQ(ExactText(c.value), c.text) << c.value.significand << " × 2^" << c.value.exponent;
     }
 }
 
@@ -84,7 +82,7 @@ TEST(ExactText, WritesARatioToItsEndOrCutsItWithAnEllipsis) {
         {{0, 7}, "0"},
         {{1000000, 1}, "100"},
         {{1, 3}, "0,000033333333333333333333333333…"},
-        {{2, 3}, "0,000066666666666666666666666666…"},  // cut, never rounded
+        {{2, 3}, "0,000066666666666666666666666666…"},       // cut, never rounded
         {{1, 1 << 26}, "0,000000000001490116119384765625"},  // exactly 30 decimals
         {{1, 1 << 27}, "0,000000000000745058059692382812…"},
         {{ExactInt{kMax} * kMax, 1}, "8507059173023461584739690778423250,1249"},
@@ -101,10 +99,10 @@ TEST(ExactText, RoundsARatioOnceToKopecksHalfAwayFromZero) {
     };
     const Case cases[] = {
         {{49, 1}, 0},
-        {{50, 1}, 100},     // half a kopeck: away from zero
+        {{50, 1}, 100},  // half a kopeck: away from zero
         {{-50, 1}, -100},
         {{150, 1}, 200},
-        {{250, 1}, 300},    // not to the even kopeck
+        {{250, 1}, 300},  // not to the even kopeck
         {{100, 2}, 100},
         {{-100, -2}, 100},
         {{149, 1}, 100},

@@ -191,15 +191,15 @@ TEST(WorkingFormat, AFailedCheckLeavesThePortableFormat) {
 TEST(WorkingFormat, PartsOfAValueBuildItAgain) {
     constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
     const std::pair<std::uint16_t, std::uint64_t> portable_bits[] = {
-        {0x3fff, kTop},                   // 1
-        {0xc000, kTop | kTop >> 2},       // -2,5
-        {0x0000, 0},                      // 0
-        {0x8000, 0},                      // -0
-        {0x0001, kTop},                   // the smallest normal value
-        {0x0000, kTop >> 1},              // a subnormal one
-        {0x8000, 1},                      // the smallest subnormal, negative
-        {0x7ffe, ~std::uint64_t{0}},      // the largest finite value
-        {0x3ffd, 0xaaaaaaaaaaaaaaab},     // 1/3
+        {0x3fff, kTop},                // 1
+        {0xc000, kTop | kTop >> 2},    // -2,5
+        {0x0000, 0},                   // 0
+        {0x8000, 0},                   // -0
+        {0x0001, kTop},                // the smallest normal value
+        {0x0000, kTop >> 1},           // a subnormal one
+        {0x8000, 1},                   // the smallest subnormal, negative
+        {0x7ffe, ~std::uint64_t{0}},   // the largest finite value
+        {0x3ffd, 0xaaaaaaaaaaaaaaab},  // 1/3
     };
     for (const auto& [sign_exponent, significand] : portable_bits) {
         const auto x = portable::Extended::FromBits(sign_exponent, significand);
@@ -207,8 +207,8 @@ TEST(WorkingFormat, PartsOfAValueBuildItAgain) {
         const auto built = MakeExtended<portable::Extended>(parts);
         EXPECT_EQ(built.sign_exponent(), sign_exponent) << std::hex << significand;
         EXPECT_EQ(built.significand(), significand) << std::hex << significand;
-        const auto rounded = portable::FromSignificand(parts.negative, parts.significand,
-                                                       parts.exponent);
+        const auto rounded =
+            portable::FromSignificand(parts.negative, parts.significand, parts.exponent);
         EXPECT_EQ(rounded.sign_exponent(), sign_exponent) << std::hex << significand;
         EXPECT_EQ(rounded.significand(), significand) << std::hex << significand;
     }
@@ -217,9 +217,9 @@ TEST(WorkingFormat, PartsOfAValueBuildItAgain) {
     EXPECT_EQ(one.exponent, -63);
     EXPECT_FALSE(one.negative);
 #if !VOMB_PORTABLE_ARITHMETIC
-    const X87Extended values[] = {1,       -2.5L,     0,        -0.0L,           0x1p-16382L,
-                                  0x1p-16383L, -0x1p-16445L, LDBL_MAX, 1.0L / 3,
-                                  PowerOfTen<X87Extended>(4608)};
+    const X87Extended values[] = {
+        1,           -2.5L,        0,        -0.0L,    0x1p-16382L,
+        0x1p-16383L, -0x1p-16445L, LDBL_MAX, 1.0L / 3, PowerOfTen<X87Extended>(4608)};
     for (const X87Extended v : values) {
         const BinaryParts parts = Decompose(v);
         const X87Extended built = MakeExtended<X87Extended>(parts);
