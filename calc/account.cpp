@@ -1,6 +1,6 @@
 #include "calc/account.h"
 
-#include <algorithm>
+#include <span>
 #include <utility>
 
 #include "calc/errors.h"
@@ -13,62 +13,26 @@ namespace vomb {
 
 namespace {
 
-// ---- The formulas ---------------------------------------------------------------------------
-
-// Each computed value's formula over the names of its operands, in braces. The figures of the
-// account and its captions are both written from these.
-struct Formula {
-    std::string_view name;
-    std::string_view pattern;
-    std::string_view zero_pattern;  // the rule that makes it 0, where there is one
+// The identities the results keep, in the formulas' form.
+constexpr steps::FormulaText kChecks[] = {
+    "{npr} + {snds} + {nb} = {pribil}",
+    "{mbr} + {bmor} = {npr}",
+    "{c1r} + {c2r} + {c3r} = {esv}",
 };
-
-constexpr Formula kFormulas[] = {
-    {"npr", "{npr} = {pribil} × {np} ÷ 100", ""},
-    {"mbr", "{mbr} = {pribil} × {mb} ÷ 100", ""},
-    {"bmor", "{bmor} = {npr} − {mbr}", ""},
-    {"bmop", "{bmop} = {np} − {mb}", ""},
-    {"x", "{x} = {pribil} − {npr}", ""},
-    {"snds", "{snds} = {x} × {nds} ÷ ({nds} + 100)", ""},
-    {"nb", "{nb} = {pribil} − {npr} − {snds}", ""},
-    {"ndsr", "{ndsr} = {snds} − {vicheti}", ""},
-    {"inr", "{inr} = {npr} + {ndsr} + {scpf} + {ncpf} + {esv}", ""},
-    {"inp", "{inp} = {inr} × 100 ÷ {pribil}", "{inp} = 0, так как {pribil} ≤ 0"},
-    {"s", "{s} = {c1p} + {c2p} + {c3p}", ""},
-    {"c1r", "{c1r} = {esv} × {c1p} ÷ {s}", "{c1r} = 0, так как {s} ≤ 0"},
-    {"c2r", "{c2r} = {esv} × {c2p} ÷ {s}", "{c2r} = 0, так как {s} ≤ 0"},
-    {"c3r", "{c3r} = {esv} − {c1r} − {c2r}", ""},
-};
-
-constexpr struct {
-    std::string_view identity;  // the names, in the same pattern form
-} kChecks[] = {
-    {"{npr} + {snds} + {nb} = {pribil}"},
-    {"{mbr} + {bmor} = {npr}"},
-    {"{c1r} + {c2r} + {c3r} = {esv}"},
-};
-
-constexpr std::string_view kXCaption = "X";
-constexpr std::string_view kSCaption = "S";
 
 // What follows the " = " of a formula: its figures are the operands', not the result's.
 std::string_view RightSide(std::string_view pattern) {
     return pattern.substr(pattern.find(" = ") + 3);
 }
 
-const Formula& FormulaOf(std::string_view name) {
-    return *std::find_if(std::begin(kFormulas), std::end(kFormulas),
-                         [&](const Formula& f) { return f.name == name; });
-}
-
 // The caption and unit of a name: an input, a result, or X and S.
 std::pair<std::string_view, std::string_view> CaptionOf(std::string_view name) {
-    if (name == steps::kX) return {kXCaption, kRoubles};
-    if (name == steps::kS) return {kSCaption, kPercent};
-    for (const FieldInfo& f : kInputFields)
-        if (f.name == name) return {f.caption, f.unit};
-    for (const FieldInfo& f : kResultFields)
-        if (f.name == name) return {f.caption, f.unit};
+    for (const auto& table :
+         {std::span<const FieldInfo>(kInputFields), std::span<const FieldInfo>(kResultFields),
+          std::span<const FieldInfo>(kIntermediateFields)}) {
+        for (const FieldInfo& f : table)
+            if (f.name == name) return {f.caption, f.unit};
+    }
     return {name, ""};
 }
 
@@ -96,7 +60,18 @@ class AccountRecorder {
   public:
     explicit AccountRecorder(Account& account) : account_(account) {}
 
-    void Begin(std::string_view step) { step_ = step; }
+    void Begin(InputField field) {
+        step_ = kInputFields[field].name;
+        step_formula_ = nullptr;
+    }
+    void Begin(ResultField field) {
+        step_ = kResultFields[field].name;
+        step_formula_ = &steps::kResultFormulas[field].text;
+    }
+    void Begin(IntermediateField field) {
+        step_ = kIntermediateFields[field].name;
+        step_formula_ = &steps::kIntermediateFormulas[field].text;
+    }
 
     void Input(InputField field, std::string_view text, Amount value) {
         values_.emplace_back(kInputFields[field].name, value);
@@ -104,16 +79,12 @@ class AccountRecorder {
         account_.inputs.push_back({field, std::string(text), value});
     }
 
-    void Intermediate(std::string_view name, Amount value) {
-        values_.emplace_back(name, value);
-        const auto [caption, unit] = CaptionOf(name);
-        const Formula& formula = FormulaOf(name);
-        AccountIntermediate step{name,
-                                 caption,
-                                 unit,
-                                 value,
-                                 Captions(formula.pattern),
-                                 Figures(RightSide(formula.pattern))};
+    void Intermediate(IntermediateField field, Amount value) {
+        const FieldInfo& info = kIntermediateFields[field];
+        values_.emplace_back(info.name, value);
+        const std::string_view formula = steps::kIntermediateFormulas[field].text.text();
+        AccountIntermediate step{info.name, info.caption,      info.unit,
+                                 value,     Captions(formula), Figures(RightSide(formula))};
         account_.steps.push_back({AccountStep::Kind::kIntermediate, account_.intermediates.size()});
         account_.intermediates.push_back(std::move(step));
     }
@@ -123,10 +94,9 @@ class AccountRecorder {
     void ZeroByRule(ResultField field) { AddResult(field, Amount(), true); }
 
     template <class E>
-    void RoundedTwice(ResultField field, E working, Amount count, Amount value) {
+    void RoundedTwice(ResultField field, E working, Amount count, Amount value, CountRatio exact) {
         AccountResult& result = AddResult(field, value, false);
         const BinaryParts parts = Decompose(working);
-        const CountRatio exact = ExactRatio(field);
         DoubleRounding rounding;
         rounding.working = ExactText(parts);
         rounding.count = count;
@@ -148,35 +118,33 @@ class AccountRecorder {
     void Failed(const Exception& error) {
         account_.failed_step = std::string(step_);
         account_.error = error.Message();
-        const auto formula = std::find_if(std::begin(kFormulas), std::end(kFormulas),
-                                          [&](const Formula& f) { return f.name == step_; });
-        if (formula != std::end(kFormulas)) {
-            account_.failed_formula = Captions(formula->pattern);
-            account_.failed_figures = Figures(RightSide(formula->pattern));
+        if (step_formula_ != nullptr) {
+            account_.failed_formula = Captions(step_formula_->text());
+            account_.failed_figures = Figures(RightSide(step_formula_->text()));
         }
     }
 
     void Succeeded() {
-        for (const auto& check : kChecks) {
+        for (const steps::FormulaText& check_text : kChecks) {
+            const std::string_view check = check_text.text();
             // Each identity holds by the calculation's construction; it is checked all the same.
             ExactInt left = 0;
             std::vector<std::string_view> names;
             Expand(
-                check.identity, [](std::string_view) { return std::string(); }, &names);
+                check, [](std::string_view) { return std::string(); }, &names);
             for (std::size_t i = 0; i + 1 < names.size(); ++i) left += Value(names[i]).count();
             account_.checks.push_back(
-                {Expand(check.identity, [](std::string_view n) { return std::string(n); }),
-                 Captions(check.identity), Figures(check.identity),
-                 left == Value(names.back()).count()});
+                {Expand(check, [](std::string_view n) { return std::string(n); }), Captions(check),
+                 Figures(check), left == Value(names.back()).count()});
         }
     }
 
   private:
     AccountResult& AddResult(ResultField field, Amount value, bool zero_by_rule) {
-        const std::string_view name = kResultFields[field].name;
-        values_.emplace_back(name, value);
-        const Formula& formula = FormulaOf(name);
-        const std::string_view pattern = zero_by_rule ? formula.zero_pattern : formula.pattern;
+        values_.emplace_back(kResultFields[field].name, value);
+        const steps::Formula& formula = steps::kResultFormulas[field];
+        const std::string_view pattern =
+            zero_by_rule ? formula.zero_text.text() : formula.text.text();
         AccountResult result{field, value, Captions(pattern), "", {}, std::nullopt, zero_by_rule};
         result.figures = Expand(
             RightSide(pattern), [&](std::string_view n) { return AmountToDisplayText(Value(n)); },
@@ -184,38 +152,6 @@ class AccountRecorder {
         account_.steps.push_back({AccountStep::Kind::kResult, account_.results.size()});
         account_.results.push_back(std::move(result));
         return account_.results.back();
-    }
-
-    // The exact value of a result's formula on its operands, in counts.
-    CountRatio ExactRatio(ResultField field) const {
-        const auto c = [&](std::string_view name) -> ExactInt { return Value(name).count(); };
-        constexpr ExactInt kMillion = 1000000;  // ÷100 for the percent, ÷10^4 for the count's scale
-        CountRatio r{0, 1};
-        switch (field) {
-            case kNpr:
-                r = {c("np") * c("pribil"), kMillion};
-                break;
-            case kMbr:
-                r = {c("mb") * c("pribil"), kMillion};
-                break;
-            case kSnds:
-                r = {c("x") * c("nds"), c("nds") + steps::kHundredPercent};
-                break;
-            case kInp:
-                r = {c("inr") * kMillion, c("pribil")};
-                break;
-            case kC1r:
-                r = {c("esv") * c("c1p"), c("s")};
-                break;
-            case kC2r:
-                r = {c("esv") * c("c2p"), c("s")};
-                break;
-            default:
-                r = {0, 1};
-                break;
-        }
-        if (r.denominator < 0) r = {-r.numerator, -r.denominator};
-        return r;
     }
 
     // Each name is recorded once, when its step is taken.
@@ -241,6 +177,7 @@ class AccountRecorder {
 
     Account& account_;
     std::string_view step_;
+    const steps::FormulaText* step_formula_ = nullptr;  // none for an input
     std::vector<std::pair<std::string_view, Amount>> values_;
 };
 

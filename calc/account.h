@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "calc/amount.h"
-#include "calc/taxes.h"
+#include "calc/fields.h"
 
 namespace vomb {
 
