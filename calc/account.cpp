@@ -1,6 +1,5 @@
 #include "calc/account.h"
 
-#include <span>
 #include <utility>
 
 #include "calc/errors.h"
@@ -25,14 +24,14 @@ std::string_view RightSide(std::string_view pattern) {
     return pattern.substr(pattern.find(" = ") + 3);
 }
 
-// The caption and unit of a name: an input, a result, or X and S.
+// The caption and unit of a name: X or S, an input, or a result.
 std::pair<std::string_view, std::string_view> CaptionOf(std::string_view name) {
-    for (const auto& table :
-         {std::span<const FieldInfo>(kInputFields), std::span<const FieldInfo>(kResultFields),
-          std::span<const FieldInfo>(kIntermediateFields)}) {
-        for (const FieldInfo& f : table)
-            if (f.name == name) return {f.caption, f.unit};
-    }
+    for (const FieldInfo& f : kIntermediateFields)
+        if (f.name == name) return {f.caption, f.unit};
+    for (const FieldInfo& f : kInputFields)
+        if (f.name == name) return {f.caption, f.unit};
+    for (const FieldInfo& f : kResultFields)
+        if (f.name == name) return {f.caption, f.unit};
     return {name, ""};
 }
 
@@ -93,8 +92,10 @@ class AccountRecorder {
 
     void ZeroByRule(ResultField field) { AddResult(field, Amount(), true); }
 
-    template <class E>
-    void RoundedTwice(ResultField field, E working, Amount count, Amount value, CountRatio exact) {
+    template <class E, class ExactRatioOf>
+    void RoundedTwice(ResultField field, E working, Amount count, Amount value,
+                      ExactRatioOf exact_ratio_of) {
+        const CountRatio exact = exact_ratio_of();
         AccountResult& result = AddResult(field, value, false);
         const BinaryParts parts = Decompose(working);
         DoubleRounding rounding;

@@ -119,23 +119,25 @@ static_assert(FormulasMatch(kIntermediateFormulas, kIntermediateFields));
 // What a recorder is told. Begin, with the step's field (an InputField, ResultField or
 // IntermediateField), comes before each step that can fail, so that a recorder knows which step
 // an error ended. A quotient step hands over, beside its working value, the exact ratio of counts
-// that its formula stands for.
+// that its formula stands for, as a function that gives it: the plain recorder never calls it, and
+// the plain calculation compiles to the very code it had without it (exact values passed and
+// dropped would still shift its registers about).
 struct NoRecorder {
     template <class Field>
     void Begin(Field /*step*/) {}
     void Input(InputField /*field*/, std::string_view /*text*/, Amount /*value*/) {}
     void Intermediate(IntermediateField /*field*/, Amount /*value*/) {}
     void Exact(ResultField /*field*/, Amount /*value*/) {}
-    template <class E>
+    template <class E, class ExactRatioOf>
     void RoundedTwice(ResultField /*field*/, E /*working*/, Amount /*count*/, Amount /*value*/,
-                      CountRatio /*exact*/) {}
+                      ExactRatioOf /*exact*/) {}
     void ZeroByRule(ResultField /*field*/) {}
 };
 
 // A quotient or percentage step's end: the working value stored as a count, then rounded to
-// kopecks; both figures go to the recorder with the exact ratio.
-template <class E, class Recorder>
-Amount RoundTwice(Recorder& recorder, ResultField field, E working, CountRatio exact) {
+// kopecks; both figures go to the recorder with the exact ratio, `exact()` a CountRatio.
+template <class E, class Recorder, class ExactRatioOf>
+Amount RoundTwice(Recorder& recorder, ResultField field, E working, ExactRatioOf exact) {
     const Amount count = StoreAsAmount(working);
     const Amount value = RoundToHundredths(count);
     recorder.RoundedTwice(field, working, count, value, exact);
@@ -168,8 +170,9 @@ Amount SharePart(Recorder& recorder, ResultField field, Amount weight, Amount es
         return Amount();
     }
     const E product = Multiply(ToExtended<E>(weight), ToExtended<E>(esv));
-    return RoundTwice(recorder, field, Divide(product, ToExtended<E>(split_sum)),
-                      {Exact(esv) * Exact(weight), Exact(split_sum)});
+    return RoundTwice(recorder, field, Divide(product, ToExtended<E>(split_sum)), [&] {
+        return CountRatio{Exact(esv) * Exact(weight), Exact(split_sum)};
+    });
 }
 
 template <class E, class Recorder>
@@ -190,12 +193,14 @@ TaxResults Run(const InputTexts& texts, Recorder& recorder) {
     // nearest count, then to kopecks.
     const Amount np = Convert<E>(recorder, texts, kNp);
     recorder.Begin(kNpr);
-    const Amount npr = RoundTwice(recorder, kNpr, PercentWorking<E>(np, pribil),
-                                  {Exact(pribil) * Exact(np), kHundredPercent});
+    const Amount npr = RoundTwice(recorder, kNpr, PercentWorking<E>(np, pribil), [&] {
+        return CountRatio{Exact(pribil) * Exact(np), kHundredPercent};
+    });
     const Amount mb = Convert<E>(recorder, texts, kMb);
     recorder.Begin(kMbr);
-    const Amount mbr = RoundTwice(recorder, kMbr, PercentWorking<E>(mb, pribil),
-                                  {Exact(pribil) * Exact(mb), kHundredPercent});
+    const Amount mbr = RoundTwice(recorder, kMbr, PercentWorking<E>(mb, pribil), [&] {
+        return CountRatio{Exact(pribil) * Exact(mb), kHundredPercent};
+    });
 
     const Amount bmor = ExactResult(recorder, kBmor, Exact(npr) - Exact(mbr));
     const Amount bmop = ExactResult(recorder, kBmop, Exact(np) - Exact(mb));
@@ -207,9 +212,9 @@ TaxResults Run(const InputTexts& texts, Recorder& recorder) {
     recorder.Begin(kSnds);
     const E vat_product = Multiply(ToExtended<E>(after_profit_tax), ToExtended<E>(nds));
     const E vat_divisor = ToExtended<E>(nds) + E(kHundredPercent);
-    const Amount snds =
-        RoundTwice(recorder, kSnds, Divide(vat_product, vat_divisor),
-                   {Exact(after_profit_tax) * Exact(nds), Exact(nds) + kHundredPercent});
+    const Amount snds = RoundTwice(recorder, kSnds, Divide(vat_product, vat_divisor), [&] {
+        return CountRatio{Exact(after_profit_tax) * Exact(nds), Exact(nds) + kHundredPercent};
+    });
 
     const Amount nb = ExactResult(recorder, kNb, Exact(pribil) - Exact(npr) - Exact(snds));
     const Amount ndsr = ExactResult(recorder, kNdsr, Exact(snds) - Exact(vicheti));
@@ -224,7 +229,9 @@ TaxResults Run(const InputTexts& texts, Recorder& recorder) {
         E percentage = Multiply(ToExtended<E>(inr), E(100));
         percentage = Divide(percentage, ToExtended<E>(pribil));
         percentage = Multiply(percentage, E(Amount::kCountsPerUnit));
-        inp = RoundTwice(recorder, kInp, percentage, {Exact(inr) * kHundredPercent, Exact(pribil)});
+        inp = RoundTwice(recorder, kInp, percentage, [&] {
+            return CountRatio{Exact(inr) * kHundredPercent, Exact(pribil)};
+        });
     } else {
         recorder.ZeroByRule(kInp);
     }
