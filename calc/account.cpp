@@ -1,10 +1,9 @@
 #include "calc/account.h"
 
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "calc/errors.h"
+#include "calc/exact_text.h"
 #include "calc/fields.h"
 #include "calc/tax_steps.h"
 #include "calc/working_format.h"
@@ -13,213 +12,22 @@ namespace vomb {
 
 namespace {
 
-__extension__ using Wide = __int128;
-
-// ---- Exact decimal texts ----------------------------------------------------------------------
-
-// A working value as ±significand × 2^exponent, exactly.
-struct Binary {
-    bool negative = false;
-    std::uint64_t significand = 0;
-    int exponent = 0;
+// The identities the results keep, in the formulas' form.
+constexpr steps::FormulaText kChecks[] = {
+    "{npr} + {snds} + {nb} = {pribil}",
+    "{mbr} + {bmor} = {npr}",
+    "{c1r} + {c2r} + {c3r} = {esv}",
 };
-
-Binary Decompose(portable::Extended x) {
-    const int biased = x.sign_exponent() & portable::Extended::kExponentMask;
-    return {(x.sign_exponent() & portable::Extended::kSignBit) != 0, x.significand(),
-            std::max(biased, 1) - portable::Extended::kBias - 63};
-}
-
-#if !VOMB_PORTABLE_ARITHMETIC
-Binary Decompose(X87Extended x) {
-    int exponent = 0;
-    const X87Extended fraction = std::frexp(std::fabs(x), &exponent);
-    // frexp gives a fraction in [0.5, 1): its 64 bits are the significand, exactly.
-    return {std::signbit(x), static_cast<std::uint64_t>(std::ldexp(fraction, 64)), exponent - 64};
-}
-#endif
-
-// A non-negative whole number of any size, in base 10^9 limbs, least significant first: enough
-// for the decimal expansion of any value of the format.
-class Decimal {
-  public:
-    explicit Decimal(std::uint64_t value) {
-        do {
-            limbs_.push_back(static_cast<std::uint32_t>(value % kBase));
-            value /= kBase;
-        } while (value != 0);
-    }
-
-    void Multiply(std::uint32_t factor) {
-        std::uint64_t carry = 0;
-        for (std::uint32_t& limb : limbs_) {
-            const std::uint64_t product = std::uint64_t{limb} * factor + carry;
-            limb = static_cast<std::uint32_t>(product % kBase);
-            carry = product / kBase;
-        }
-        while (carry != 0) {
-            limbs_.push_back(static_cast<std::uint32_t>(carry % kBase));
-            carry /= kBase;
-        }
-    }
-
-    std::string Digits() const {
-        std::string digits = std::to_string(limbs_.back());
-        for (auto limb = limbs_.rbegin() + 1; limb != limbs_.rend(); ++limb) {
-            const std::string part = std::to_string(*limb);
-            digits.append(9 - part.size(), '0').append(part);
-        }
-        return digits;
-    }
-
-  private:
-    static constexpr std::uint64_t kBase = 1000000000;
-    std::vector<std::uint32_t> limbs_;
-};
-
-// Joins whole and fraction digits of a count into the text of the value in units (÷10^4), with
-// the decimal comma, no leading zeros, no trailing fraction zeros and no sign for zero.
-std::string UnitText(bool negative, std::string whole, std::string fraction) {
-    if (whole.size() < 5) whole.insert(0, 5 - whole.size(), '0');
-    fraction.insert(0, whole.substr(whole.size() - 4));
-    whole.erase(whole.size() - 4);
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    const std::size_t first = std::min(whole.find_first_not_of('0'), whole.size() - 1);
-    whole.erase(0, first);
-    std::string text = negative && !(whole == "0" && fraction.empty()) ? "-" : "";
-    text += whole;
-    if (!fraction.empty()) text.append(",").append(fraction);
-    return text;
-}
-
-// The exact decimal expansion of a working value in counts, as a text in units.
-std::string ExactText(const Binary& b) {
-    if (b.exponent >= 0) {
-        Decimal whole(b.significand);
-        for (int i = 0; i < b.exponent; ++i) whole.Multiply(2);
-        return UnitText(b.negative, whole.Digits(), "");
-    }
-    // significand × 2^-k: the whole part, and the fraction bits F as F × 5^k / 10^k.
-    const auto k = static_cast<unsigned>(-b.exponent);
-    const std::uint64_t whole = k >= 64 ? 0 : b.significand >> k;
-    const std::uint64_t fraction_bits =
-        k >= 64 ? b.significand : b.significand & ((std::uint64_t{1} << k) - 1);
-    Decimal fraction(fraction_bits);
-    for (unsigned i = 0; i < k; ++i) fraction.Multiply(5);
-    std::string fraction_digits = fraction_bits == 0 ? "" : fraction.Digits();
-    if (!fraction_digits.empty()) fraction_digits.insert(0, k - fraction_digits.size(), '0');
-    return UnitText(b.negative, std::to_string(whole), std::move(fraction_digits));
-}
-
-// The working value lies exactly halfway between two whole counts.
-bool IsHalfway(const Binary& b) {
-    if (b.exponent >= 0 || b.exponent < -64) return false;
-    const auto k = static_cast<unsigned>(-b.exponent);
-    const std::uint64_t half = std::uint64_t{1} << (k - 1);
-    const std::uint64_t fraction_bits =
-        k == 64 ? b.significand : b.significand & ((std::uint64_t{1} << k) - 1);
-    return fraction_bits == half;
-}
-
-std::string WideDigits(Wide magnitude) {
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
-        magnitude /= 10;
-    } while (magnitude != 0);
-    return digits;
-}
-
-// An exact quotient of counts, numerator / denominator with a positive denominator.
-struct Ratio {
-    Wide numerator;
-    Wide denominator;
-};
-
-constexpr std::size_t kExactDecimals = 30;
-
-// The ratio's value in units, written out to the end or cut after kExactDecimals with "…".
-std::string RatioText(Ratio r) {
-    const bool negative = r.numerator < 0;
-    const Wide magnitude = negative ? -r.numerator : r.numerator;
-    const Wide den = r.denominator;
-    std::string whole = WideDigits(magnitude / den);
-    Wide rest = magnitude % den;
-    std::string fraction;
-    // Four digits fewer: the shift from counts to units adds the count's last four.
-    while (rest != 0 && fraction.size() + 4 < kExactDecimals) {
-        rest *= 10;
-        fraction += static_cast<char>('0' + static_cast<int>(rest / den));
-        rest %= den;
-    }
-    std::string text = UnitText(negative, std::move(whole), std::move(fraction));
-    if (rest != 0) text += "…";
-    return text;
-}
-
-// The ratio rounded once to kopecks, half away from zero, as a count.
-std::optional<Amount> RoundOnceToKopecks(Ratio r) {
-    const Wide kopeck = r.denominator * 100;
-    Wide kopecks = r.numerator / kopeck;
-    const Wide rest = r.numerator % kopeck;
-    if (2 * (rest < 0 ? -rest : rest) >= kopeck) kopecks += r.numerator < 0 ? -1 : 1;
-    const Wide count = kopecks * 100;
-    if (count < Amount::Min().count() || count > Amount::Max().count()) return std::nullopt;
-    return Amount(static_cast<std::int64_t>(count));
-}
-
-// ---- The formulas ---------------------------------------------------------------------------
-
-// Each computed value's formula over the names of its operands, in braces. The figures of the
-// account and its captions are both written from these.
-struct Formula {
-    std::string_view name;
-    std::string_view pattern;
-    std::string_view zero_pattern;  // the rule that makes it 0, where there is one
-};
-
-constexpr Formula kFormulas[] = {
-    {"npr", "{npr} = {pribil} × {np} ÷ 100", ""},
-    {"mbr", "{mbr} = {pribil} × {mb} ÷ 100", ""},
-    {"bmor", "{bmor} = {npr} − {mbr}", ""},
-    {"bmop", "{bmop} = {np} − {mb}", ""},
-    {"x", "{x} = {pribil} − {npr}", ""},
-    {"snds", "{snds} = {x} × {nds} ÷ ({nds} + 100)", ""},
-    {"nb", "{nb} = {pribil} − {npr} − {snds}", ""},
-    {"ndsr", "{ndsr} = {snds} − {vicheti}", ""},
-    {"inr", "{inr} = {npr} + {ndsr} + {scpf} + {ncpf} + {esv}", ""},
-    {"inp", "{inp} = {inr} × 100 ÷ {pribil}", "{inp} = 0, так как {pribil} ≤ 0"},
-    {"s", "{s} = {c1p} + {c2p} + {c3p}", ""},
-    {"c1r", "{c1r} = {esv} × {c1p} ÷ {s}", "{c1r} = 0, так как {s} ≤ 0"},
-    {"c2r", "{c2r} = {esv} × {c2p} ÷ {s}", "{c2r} = 0, так как {s} ≤ 0"},
-    {"c3r", "{c3r} = {esv} − {c1r} − {c2r}", ""},
-};
-
-constexpr struct {
-    std::string_view identity;  // the names, in the same pattern form
-} kChecks[] = {
-    {"{npr} + {snds} + {nb} = {pribil}"},
-    {"{mbr} + {bmor} = {npr}"},
-    {"{c1r} + {c2r} + {c3r} = {esv}"},
-};
-
-constexpr std::string_view kXCaption = "X";
-constexpr std::string_view kSCaption = "S";
 
 // What follows the " = " of a formula: its figures are the operands', not the result's.
 std::string_view RightSide(std::string_view pattern) {
     return pattern.substr(pattern.find(" = ") + 3);
 }
 
-const Formula& FormulaOf(std::string_view name) {
-    return *std::find_if(std::begin(kFormulas), std::end(kFormulas),
-                         [&](const Formula& f) { return f.name == name; });
-}
-
-// The caption and unit of a name: an input, a result, or X and S.
+// The caption and unit of a name: X or S, an input, or a result.
 std::pair<std::string_view, std::string_view> CaptionOf(std::string_view name) {
-    if (name == steps::kX) return {kXCaption, kRoubles};
-    if (name == steps::kS) return {kSCaption, kPercent};
+    for (const FieldInfo& f : kIntermediateFields)
+        if (f.name == name) return {f.caption, f.unit};
     for (const FieldInfo& f : kInputFields)
         if (f.name == name) return {f.caption, f.unit};
     for (const FieldInfo& f : kResultFields)
@@ -251,7 +59,18 @@ class AccountRecorder {
   public:
     explicit AccountRecorder(Account& account) : account_(account) {}
 
-    void Begin(std::string_view step) { step_ = step; }
+    void Begin(InputField field) {
+        step_ = kInputFields[field].name;
+        step_formula_ = nullptr;
+    }
+    void Begin(ResultField field) {
+        step_ = kResultFields[field].name;
+        step_formula_ = &steps::kResultFormulas[field].text;
+    }
+    void Begin(IntermediateField field) {
+        step_ = kIntermediateFields[field].name;
+        step_formula_ = &steps::kIntermediateFormulas[field].text;
+    }
 
     void Input(InputField field, std::string_view text, Amount value) {
         values_.emplace_back(kInputFields[field].name, value);
@@ -259,16 +78,12 @@ class AccountRecorder {
         account_.inputs.push_back({field, std::string(text), value});
     }
 
-    void Intermediate(std::string_view name, Amount value) {
-        values_.emplace_back(name, value);
-        const auto [caption, unit] = CaptionOf(name);
-        const Formula& formula = FormulaOf(name);
-        AccountIntermediate step{name,
-                                 caption,
-                                 unit,
-                                 value,
-                                 Captions(formula.pattern),
-                                 Figures(RightSide(formula.pattern))};
+    void Intermediate(IntermediateField field, Amount value) {
+        const FieldInfo& info = kIntermediateFields[field];
+        values_.emplace_back(info.name, value);
+        const std::string_view formula = steps::kIntermediateFormulas[field].text.text();
+        AccountIntermediate step{info.name, info.caption,      info.unit,
+                                 value,     Captions(formula), Figures(RightSide(formula))};
         account_.steps.push_back({AccountStep::Kind::kIntermediate, account_.intermediates.size()});
         account_.intermediates.push_back(std::move(step));
     }
@@ -277,15 +92,16 @@ class AccountRecorder {
 
     void ZeroByRule(ResultField field) { AddResult(field, Amount(), true); }
 
-    template <class E>
-    void RoundedTwice(ResultField field, E working, Amount count, Amount value) {
+    template <class E, class ExactRatioOf>
+    void RoundedTwice(ResultField field, E working, Amount count, Amount value,
+                      ExactRatioOf exact_ratio_of) {
+        const CountRatio exact = exact_ratio_of();
         AccountResult& result = AddResult(field, value, false);
-        const Binary binary = Decompose(working);
-        const Ratio exact = ExactRatio(field);
+        const BinaryParts parts = Decompose(working);
         DoubleRounding rounding;
-        rounding.working = ExactText(binary);
+        rounding.working = ExactText(parts);
         rounding.count = count;
-        rounding.halfway_count = IsHalfway(binary);
+        rounding.halfway_count = IsHalfwayCount(parts);
         rounding.halfway_kopecks = count.count() % 100 == 50 || count.count() % 100 == -50;
         rounding.exact = RatioText(exact);
         // The exact value of a stored result always rounds into the range.
@@ -303,35 +119,33 @@ class AccountRecorder {
     void Failed(const Exception& error) {
         account_.failed_step = std::string(step_);
         account_.error = error.Message();
-        const auto formula = std::find_if(std::begin(kFormulas), std::end(kFormulas),
-                                          [&](const Formula& f) { return f.name == step_; });
-        if (formula != std::end(kFormulas)) {
-            account_.failed_formula = Captions(formula->pattern);
-            account_.failed_figures = Figures(RightSide(formula->pattern));
+        if (step_formula_ != nullptr) {
+            account_.failed_formula = Captions(step_formula_->text());
+            account_.failed_figures = Figures(RightSide(step_formula_->text()));
         }
     }
 
     void Succeeded() {
-        for (const auto& check : kChecks) {
+        for (const steps::FormulaText& check_text : kChecks) {
+            const std::string_view check = check_text.text();
             // Each identity holds by the calculation's construction; it is checked all the same.
-            Wide left = 0;
+            ExactInt left = 0;
             std::vector<std::string_view> names;
             Expand(
-                check.identity, [](std::string_view) { return std::string(); }, &names);
+                check, [](std::string_view) { return std::string(); }, &names);
             for (std::size_t i = 0; i + 1 < names.size(); ++i) left += Value(names[i]).count();
             account_.checks.push_back(
-                {Expand(check.identity, [](std::string_view n) { return std::string(n); }),
-                 Captions(check.identity), Figures(check.identity),
-                 left == Value(names.back()).count()});
+                {Expand(check, [](std::string_view n) { return std::string(n); }), Captions(check),
+                 Figures(check), left == Value(names.back()).count()});
         }
     }
 
   private:
     AccountResult& AddResult(ResultField field, Amount value, bool zero_by_rule) {
-        const std::string_view name = kResultFields[field].name;
-        values_.emplace_back(name, value);
-        const Formula& formula = FormulaOf(name);
-        const std::string_view pattern = zero_by_rule ? formula.zero_pattern : formula.pattern;
+        values_.emplace_back(kResultFields[field].name, value);
+        const steps::Formula& formula = steps::kResultFormulas[field];
+        const std::string_view pattern =
+            zero_by_rule ? formula.zero_text.text() : formula.text.text();
         AccountResult result{field, value, Captions(pattern), "", {}, std::nullopt, zero_by_rule};
         result.figures = Expand(
             RightSide(pattern), [&](std::string_view n) { return AmountToDisplayText(Value(n)); },
@@ -339,38 +153,6 @@ class AccountRecorder {
         account_.steps.push_back({AccountStep::Kind::kResult, account_.results.size()});
         account_.results.push_back(std::move(result));
         return account_.results.back();
-    }
-
-    // The exact value of a result's formula on its operands, in counts.
-    Ratio ExactRatio(ResultField field) const {
-        const auto c = [&](std::string_view name) -> Wide { return Value(name).count(); };
-        constexpr Wide kMillion = 1000000;  // ÷100 for the percent, ÷10^4 for the count's scale
-        Ratio r{};
-        switch (field) {
-            case kNpr:
-                r = {c("np") * c("pribil"), kMillion};
-                break;
-            case kMbr:
-                r = {c("mb") * c("pribil"), kMillion};
-                break;
-            case kSnds:
-                r = {c("x") * c("nds"), c("nds") + steps::kHundredPercent};
-                break;
-            case kInp:
-                r = {c("inr") * kMillion, c("pribil")};
-                break;
-            case kC1r:
-                r = {c("esv") * c("c1p"), c("s")};
-                break;
-            case kC2r:
-                r = {c("esv") * c("c2p"), c("s")};
-                break;
-            default:
-                r = {0, 1};
-                break;
-        }
-        if (r.denominator < 0) r = {-r.numerator, -r.denominator};
-        return r;
     }
 
     // Each name is recorded once, when its step is taken.
@@ -396,17 +178,11 @@ class AccountRecorder {
 
     Account& account_;
     std::string_view step_;
+    const steps::FormulaText* step_formula_ = nullptr;  // none for an input
     std::vector<std::pair<std::string_view, Amount>> values_;
 };
 
 }  // namespace
-
-std::string CountText(Amount count) {
-    char buffer[kMaxAmountTextLength];
-    std::string text(buffer, WriteAmountText(count, MinDecimals::kTwo, buffer));
-    // The display text has two decimals at least and four at most: the rest are zeros.
-    return text.append(4 - (text.size() - text.find(',') - 1), '0');
-}
 
 const AccountResult* Account::Result(ResultField field) const {
     for (const AccountResult& r : results)

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "calc/amount.h"
-#include "calc/taxes.h"
+#include "calc/fields.h"
 
 namespace vomb {
 
@@ -120,9 +120,6 @@ struct Account {
     // The figure of an input, intermediate ("x", "s") or result by its name, when reached.
     std::optional<AccountFigure> Figure(std::string_view name) const;
 };
-
-// A count with all four decimals, as the first rounding leaves it: "0,1250", "240000,0000".
-std::string CountText(Amount count);
 
 // Runs the calculation on the eleven texts with a recorder. Never throws for a failed
 // calculation: the account then ends at the failing step with its message.

@@ -52,7 +52,7 @@ void WriteRounding(const AccountResult& r, std::vector<std::string>& out) {
     out.push_back(Joined(kIndent, "рабочее значение (80 бит), точно: ") + d.working + " " + unit);
     out.push_back(Joined(kIndent, "точное значение формулы: ") + d.exact + " " + unit);
     out.push_back(
-        Joined(kIndent, "1-е округление, до 0,0001 (к чётному): ") + CountText(d.count) +
+        Joined(kIndent, "1-е округление, до 0,0001 (к чётному): ") + AmountToCountText(d.count) +
         (d.halfway_count ? " — рабочее значение лежало ровно посередине и ушло к чётному" : ""));
     out.push_back(
         Joined(kIndent, "2-е округление, до 0,01 (к чётному): ") + AmountToDisplayText(r.value) +
@@ -71,14 +71,14 @@ void WriteRounding(const AccountResult& r, std::vector<std::string>& out) {
                 Joined(kIndent, "отличие возникло на 1-м округлении: ") +
                 (d.halfway_count
                      ? "рабочее значение " + d.working + " лежало посередине и ушло к чётному " +
-                           CountText(d.count)
-                     : "рабочее значение " + d.working + " округлено до " + CountText(d.count)) +
-                ", а " + CountText(d.count) + " даёт " + AmountToDisplayText(r.value));
+                           AmountToCountText(d.count)
+                     : "рабочее значение " + d.working + " округлено до " + AmountToCountText(d.count)) +
+                ", а " + AmountToCountText(d.count) + " даёт " + AmountToDisplayText(r.value));
             break;
         case Departure::kKopecks:
             out.push_back(plain + " — отличается на " + Kopecks(r.departure_kopecks));
             out.push_back(Joined(kIndent, "отличие возникло на 2-м округлении: ") +
-                          CountText(d.count) +
+                          AmountToCountText(d.count) +
                           " лежит посередине между копейками и ушло к чётному " +
                           AmountToDisplayText(r.value) + ", а половина от нуля даёт " +
                           AmountToDisplayText(d.plain));

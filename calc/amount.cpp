@@ -202,6 +202,13 @@ std::string AmountToDisplayText(Amount amount) {
     return std::string(buffer, WriteAmountText(amount, MinDecimals::kTwo, buffer));
 }
 
+std::string AmountToCountText(Amount amount) {
+    std::string text = AmountToDisplayText(amount);
+    // The display text has two decimals at least and four at most: the rest are zeros. Padded
+    // here, so that WriteAmountText, which the batch path runs on every result, stays as lean.
+    return text.append(4 - (text.size() - text.find(',') - 1), '0');
+}
+
 Amount RoundToHundredths(Amount amount) noexcept {
     const std::int64_t count = amount.count();
     const std::uint64_t magnitude =

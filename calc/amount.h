@@ -56,7 +56,11 @@ std::string AmountToText(Amount amount);
 // 0 -> "0,00", 12,345 -> "12,345".
 std::string AmountToDisplayText(Amount amount);
 
-// Longest text either form can produce: the smallest amount, "-922337203685477,5808".
+// All four decimals, as the first rounding of a result leaves the count: 0 -> "0,0000",
+// 12,345 -> "12,3450".
+std::string AmountToCountText(Amount amount);
+
+// Longest text any of the forms can produce: the smallest amount, "-922337203685477,5808".
 inline constexpr std::size_t kMaxAmountTextLength = 21;
 
 // The fraction digits WriteAmountText writes at the least.
@@ -67,7 +71,7 @@ enum class MinDecimals {
 
 // Writes the text of `amount` to the start of `buffer`, which must hold kMaxAmountTextLength
 // characters; returns one past the last character written. The allocation-free core of
-// AmountToText and AmountToDisplayText.
+// AmountToText, AmountToDisplayText and AmountToCountText.
 char* WriteAmountText(Amount amount, MinDecimals min_decimals, std::span<char> buffer) noexcept;
 
 // Rounds to the nearest hundredth (a count that is a multiple of 100), ties to the even

@@ -2,49 +2,9 @@
 // It is what the window's Calculate runs on its fields, and what vomb-calc runs on each case.
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <string_view>
-
-#include "calc/amount.h"
+#include "calc/fields.h"
 
 namespace vomb {
-
-// The inputs, in the slot order of the saved inputs file.
-enum InputField : std::size_t {
-    kPribil,
-    kNp,
-    kMb,
-    kNds,
-    kVicheti,
-    kScpf,
-    kNcpf,
-    kEsv,
-    kC1p,
-    kC2p,
-    kC3p
-};
-inline constexpr std::size_t kInputCount = 11;
-
-// The results, in the order they are computed and written.
-enum ResultField : std::size_t {
-    kNpr,
-    kMbr,
-    kBmor,
-    kBmop,
-    kSnds,
-    kNb,
-    kNdsr,
-    kInr,
-    kInp,
-    kC1r,
-    kC2r,
-    kC3r
-};
-inline constexpr std::size_t kResultCount = 12;
-
-using InputTexts = std::array<std::string_view, kInputCount>;
-using TaxResults = std::array<Amount, kResultCount>;
 
 // Converts the eleven texts and computes the twelve results. Throws the first error met in the
 // order of the steps: EConvertError for a text that is no amount (the first nine inputs are

@@ -1,10 +1,9 @@
 #include "calc/working_format.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
-
-#include <type_traits>
 
 #if !VOMB_PORTABLE_ARITHMETIC
 #include <cmath>
@@ -18,33 +17,8 @@ namespace vomb {
 
 namespace {
 
-// A constant of the tables below: significand × 2^exponent, exact in the working format.
-struct Constant {
-    std::uint64_t significand;
-    int exponent;
-};
-
-template <class E>
-constexpr E MakeExtended(Constant c) {
-    if constexpr (std::is_same_v<E, portable::Extended>) {
-        return portable::Extended::FromBits(
-            static_cast<std::uint16_t>(c.exponent + portable::Extended::kBias + 63),
-            c.significand);
-    } else {
-        // 2^exponent by squaring; every power of two on the way is exact.
-        E scale = 1;
-        E base = c.exponent < 0 ? 0.5L : 2.0L;
-        for (auto n = static_cast<unsigned>(c.exponent < 0 ? -c.exponent : c.exponent); n != 0;
-             n >>= 1) {
-            if ((n & 1) != 0) scale *= base;
-            if (n > 1) base *= base;
-        }
-        return static_cast<E>(c.significand) * scale;
-    }
-}
-
 template <class E, std::size_t N>
-constexpr std::array<E, N> MakeTable(const std::array<Constant, N>& constants) {
+constexpr std::array<E, N> MakeTable(const std::array<BinaryParts, N>& constants) {
     std::array<E, N> table{};
     for (std::size_t i = 0; i < N; ++i) table[i] = MakeExtended<E>(constants[i]);
     return table;
@@ -54,7 +28,7 @@ constexpr std::array<E, N> MakeTable(const std::array<Constant, N>& constants) {
 // proves every entry correctly rounded against MPFR.
 
 // 10^0 … 10^31: exact up to 10^27, correctly rounded above.
-constexpr std::array<Constant, 32> kPow10Small{{
+constexpr std::array<BinaryParts, 32> kPow10Small{{
     {0x8000000000000000, -63}, {0xa000000000000000, -60}, {0xc800000000000000, -57},
     {0xfa00000000000000, -54}, {0x9c40000000000000, -50}, {0xc350000000000000, -47},
     {0xf424000000000000, -44}, {0x9896800000000000, -40}, {0xbebc200000000000, -37},
@@ -69,7 +43,7 @@ constexpr std::array<Constant, 32> kPow10Small{{
 }};
 
 // 10^(32·j), j = 0 … 15, correctly rounded.
-constexpr std::array<Constant, 16> kPow10Mid{{
+constexpr std::array<BinaryParts, 16> kPow10Mid{{
     {0x8000000000000000, -63},  {0x9dc5ada82b70b59e, 43},   {0xc2781f49ffcfa6d5, 149},
     {0xefb3ab16c59b14a3, 255},  {0x93ba47c980e98ce0, 362},  {0xb616a12b7fe617aa, 468},
     {0xe070f78d3927556b, 574},  {0x8a5296ffe33cc930, 681},  {0xaa7eebfb9df9de8e, 787},
@@ -79,7 +53,7 @@ constexpr std::array<Constant, 16> kPow10Mid{{
 }};
 
 // 10^(512·q), q = 0 … 9, correctly rounded.
-constexpr std::array<Constant, 10> kPow10Big{{
+constexpr std::array<BinaryParts, 10> kPow10Big{{
     {0x8000000000000000, -63},   {0xe319a0aea60e91c7, 1637},  {0xc976758681750c17, 3338},
     {0xb2b8353b3993a7e4, 5039},  {0x9e8b3b5dc53d5de5, 6740},  {0x8ca554c020a1f0a6, 8441},
     {0xf9895d25d88b5a8b, 10141}, {0xdd5dc8a2bf27f3f8, 11842}, {0xc46052028a20979b, 13543},
@@ -131,6 +105,14 @@ WorkingFormat ActiveWorkingFormat() noexcept {
 void DecideWorkingFormat(bool x87_passed) noexcept {
     DecidedFormat() =
         kHasX87Format && x87_passed ? WorkingFormat::kX87 : WorkingFormat::kPortable;
+}
+
+BinaryParts Decompose(portable::Extended x) noexcept {
+    using P = portable::Extended;
+    const int biased = x.sign_exponent() & P::kExponentMask;
+    // A subnormal value's biased exponent 0 stands for the same power as 1.
+    return {x.significand(), std::max(biased, 1) - P::kBias - 63,
+            (x.sign_exponent() & P::kSignBit) != 0};
 }
 
 portable::Extended Multiply(portable::Extended a, portable::Extended b) {
@@ -192,6 +174,13 @@ void InstallArithmeticSettings() noexcept {
         x87::ClearExceptions();
         x87::SetControlWord(wanted);
     }
+}
+
+BinaryParts Decompose(X87Extended x) noexcept {
+    int exponent = 0;
+    const X87Extended fraction = std::frexp(std::fabs(x), &exponent);
+    // frexp gives a fraction in [0.5, 1): its 64 bits are the significand, exactly.
+    return {static_cast<std::uint64_t>(std::ldexp(fraction, 64)), exponent - 64, std::signbit(x)};
 }
 
 X87Extended Multiply(X87Extended a, X87Extended b) {

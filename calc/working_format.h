@@ -14,6 +14,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "calc/amount.h"
 #include "calc/portable_extended.h"
@@ -94,6 +95,59 @@ decltype(auto) InWorkingFormat(Work&& work) {
     return work.template operator()<portable::Extended>();
 }
 
+
+// A finite value of the working format as its parts: (−1)^negative × significand × 2^exponent,
+// exactly. The one form in which a value is taken apart (for its exact decimal text) and built
+// (the constants of the tables of powers of ten).
+struct BinaryParts {
+    std::uint64_t significand = 0;
+    int exponent = 0;
+    bool negative = false;
+};
+
+// The parts of a finite value. The significand's top bit is set for every normal value; the
+// portable format gives a subnormal value with its own exponent, the x87 one normalised.
+BinaryParts Decompose(portable::Extended x) noexcept;
+#if !VOMB_PORTABLE_ARITHMETIC
+BinaryParts Decompose(X87Extended x) noexcept;
+#endif
+
+// The value of `parts` in the format E, which must hold it exactly: the inverse of Decompose.
+template <class E>
+constexpr E MakeExtended(BinaryParts parts) {
+    if constexpr (std::is_same_v<E, portable::Extended>) {
+        using P = portable::Extended;
+        const auto sign = static_cast<std::uint16_t>(parts.negative ? P::kSignBit : 0);
+        std::uint64_t significand = parts.significand;
+        if (significand == 0) return P::FromBits(sign, 0);
+        int biased = parts.exponent + P::kBias + 63;
+        for (; (significand >> 63) == 0 && biased > 1; --biased) significand <<= 1;
+        if (biased < 1) {
+            significand = 1 - biased < 64 ? significand >> (1 - biased) : 0;
+            biased = 1;
+        }
+        // Below the normal range the format's biased exponent is 0.
+        if ((significand >> 63) == 0) biased = 0;
+        return P::FromBits(static_cast<std::uint16_t>(sign | biased), significand);
+    } else {
+        // 2^exponent as two powers in the normal range, each by squaring, so that every power of
+        // two on the way is exact and only the value itself may be subnormal.
+        const auto power_of_two = [](int exponent) {
+            E scale = 1;
+            E base = exponent < 0 ? 0.5L : 2.0L;
+            for (auto n = static_cast<unsigned>(exponent < 0 ? -exponent : exponent); n != 0;
+                 n >>= 1) {
+                if ((n & 1) != 0) scale *= base;
+                if (n > 1) base *= base;
+            }
+            return scale;
+        };
+        const int half = parts.exponent / 2;
+        const E magnitude = static_cast<E>(parts.significand) * power_of_two(half) *
+                            power_of_two(parts.exponent - half);
+        return parts.negative ? -magnitude : magnitude;
+    }
+}
 
 // Every count converts exactly.
 template <class E = Extended>

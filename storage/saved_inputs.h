@@ -8,7 +8,7 @@
 #include <string>
 
 #include "calc/amount.h"
-#include "calc/taxes.h"
+#include "calc/fields.h"
 
 namespace vomb {
 

@@ -65,7 +65,7 @@ std::string Result(const AccountResult& r) {
                        ", \"value\": " + Quoted(AmountToDisplayText(r.value));
     if (r.rounding) {
         const DoubleRounding& d = *r.rounding;
-        json += ", \"working\": " + Quoted(d.working) + ", \"count\": " + Quoted(CountText(d.count)) +
+        json += ", \"working\": " + Quoted(d.working) + ", \"count\": " + Quoted(AmountToCountText(d.count)) +
                 ", \"halfway_count\": " + Bool(d.halfway_count) +
                 ", \"halfway_kopecks\": " + Bool(d.halfway_kopecks) +
                 ", \"plain\": " + Quoted(AmountToDisplayText(d.plain)) +

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <random>
+#include <utility>
 
 #if !VOMB_PORTABLE_ARITHMETIC
 #include <cfenv>
@@ -182,6 +184,55 @@ TEST(WorkingFormat, AFailedCheckLeavesThePortableFormat) {
     EXPECT_EQ(WorkingFormatName(ActiveWorkingFormat()), "portable");
     DecideWorkingFormat(true);
     EXPECT_EQ(ActiveWorkingFormat(), kHasX87Format ? WorkingFormat::kX87 : WorkingFormat::kPortable);
+}
+
+// Decompose and MakeExtended are inverses: the parts of a value build that value, bit for bit,
+// down to the subnormal ones; and parts in either format's form build the same portable value.
+TEST(WorkingFormat, PartsOfAValueBuildItAgain) {
+    constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+    const std::pair<std::uint16_t, std::uint64_t> portable_bits[] = {
+        {0x3fff, kTop},                // 1
+        {0xc000, kTop | kTop >> 2},    // -2,5
+        {0x0000, 0},                   // 0
+        {0x8000, 0},                   // -0
+        {0x0001, kTop},                // the smallest normal value
+        {0x0000, kTop >> 1},           // a subnormal one
+        {0x8000, 1},                   // the smallest subnormal, negative
+        {0x7ffe, ~std::uint64_t{0}},   // the largest finite value
+        {0x3ffd, 0xaaaaaaaaaaaaaaab},  // 1/3
+    };
+    for (const auto& [sign_exponent, significand] : portable_bits) {
+        const auto x = portable::Extended::FromBits(sign_exponent, significand);
+        const BinaryParts parts = Decompose(x);
+        const auto built = MakeExtended<portable::Extended>(parts);
+        EXPECT_EQ(built.sign_exponent(), sign_exponent) << std::hex << significand;
+        EXPECT_EQ(built.significand(), significand) << std::hex << significand;
+        const auto rounded =
+            portable::FromSignificand(parts.negative, parts.significand, parts.exponent);
+        EXPECT_EQ(rounded.sign_exponent(), sign_exponent) << std::hex << significand;
+        EXPECT_EQ(rounded.significand(), significand) << std::hex << significand;
+    }
+    const BinaryParts one = Decompose(ToExtended(Amount(1)));
+    EXPECT_EQ(one.significand, kTop);
+    EXPECT_EQ(one.exponent, -63);
+    EXPECT_FALSE(one.negative);
+#if !VOMB_PORTABLE_ARITHMETIC
+    const X87Extended values[] = {
+        1,           -2.5L,        0,        -0.0L,    0x1p-16382L,
+        0x1p-16383L, -0x1p-16445L, LDBL_MAX, 1.0L / 3, PowerOfTen<X87Extended>(4608)};
+    for (const X87Extended v : values) {
+        const BinaryParts parts = Decompose(v);
+        const X87Extended built = MakeExtended<X87Extended>(parts);
+        EXPECT_EQ(built, v) << static_cast<double>(v);
+        EXPECT_EQ(std::signbit(built), std::signbit(v)) << static_cast<double>(v);
+        // The x87 form's parts of a subnormal value, normalised, build the portable value too.
+        const auto portable = MakeExtended<portable::Extended>(parts);
+        const auto rounded =
+            portable::FromSignificand(parts.negative, parts.significand, parts.exponent);
+        EXPECT_EQ(portable.sign_exponent(), rounded.sign_exponent()) << static_cast<double>(v);
+        EXPECT_EQ(portable.significand(), rounded.significand()) << static_cast<double>(v);
+    }
+#endif
 }
 
 TEST(WorkingFormat, PowersOfTenAreCorrectlyRounded) {
