@@ -54,6 +54,13 @@ ErrorLog $cups/log/error_log
 AccessLog $cups/log/access_log
 PageLog $cups/log/page_log
 CONF
+# cups-pdf names its file after the job's title and number, in a folder that every run of this
+# test as the same user shares: the job's number is this script's process id, which no run
+# beside it has, instead of 1 in every private cupsd. cupsd takes it from its job cache, newer
+# than the spool folder.
+job=$$
+printf '# Job cache file for CUPS\nNextJobId %d\n' "$job" >"$cups/cache/job.cache"
+chown lp:lp "$cups/cache/job.cache"
 cupsd -f -c "$cups/cupsd.conf" -s "$cups/cups-files.conf" >"$work/cupsd.stderr" 2>&1 &
 pids+=("$!")
 export CUPS_SERVER=$cups/cups.sock
@@ -68,7 +75,7 @@ check "the default printer" "system default destination: vomb-test" "$(lpstat -d
 # whatever HOME says), named after the job; the test removes what it made there.
 pdf_folder=$(getent passwd "$(id -un)" | cut -d: -f6)/PDF
 started=$(date +%s)
-made_here() { find "$pdf_folder" -maxdepth 1 -name '*-job_1.pdf' -newermt "@$started" 2>/dev/null; }
+made_here() { find "$pdf_folder" -maxdepth 1 -name "*-job_$job.pdf" -newermt "@$started" 2>/dev/null; }
 made() { [ -n "$(made_here)" ]; }
 remove_made() { made_here | xargs -r -d '\n' rm -f; rmdir "$pdf_folder" 2>/dev/null || true; }
 exit_hooks+=(remove_made)
@@ -80,13 +87,13 @@ keys ctrl+p
 dialog=$(window_named 'Печать' "$app_pid") || fatal "no print dialog"
 wait_for 10 has_focus "$dialog" || fail "the print dialog did not take the focus"
 keys Return
-job_completed() { lpstat -W completed -o vomb-test 2>/dev/null | grep -q '^vomb-test-1 '; }
+job_completed() { lpstat -W completed -o vomb-test 2>/dev/null | grep -q "^vomb-test-$job "; }
 wait_for 60 job_completed ||
     fail "the job did not complete: $(lpstat -W all -o 2>&1) $(tail -n 5 "$cups/log/error_log" 2>&1)"
 wait_for 10 has_focus "$main_window" || fail "the main window did not get the focus back"
 
-document=$cups/spool/d00001-001
-[ -s "$document" ] || fatal "no document of job 1 in the spool"
+document=$cups/spool/$(printf 'd%05d-001' "$job")
+[ -s "$document" ] || fatal "no document of job $job in the spool: $(ls "$cups/spool")"
 check "the job's document is a PDF" "%PDF" "$(head -c 4 "$document")"
 text=$(pdftotext "$document" -)
 expected=("Расчёт налогов ИП" "1000000,00" "24,00" "2,00" "20,00" "50000,00" "1800,00" "600,00"
