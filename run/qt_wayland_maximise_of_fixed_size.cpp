@@ -72,9 +72,11 @@ void KeepFixedSizeOnWayland::KeepNormalState() {
     QWindow* const handle = window_->windowHandle();
     const Qt::WindowStates states = handle->windowStates();
     if (restoring_ || (states & kUnwanted) == 0) return;
-    // Asked for in this process (the title bar's button), the request is queued but not yet
-    // sent: taking it back in the same batch leaves the compositor nothing to configure. Qt
-    // would not send that: it only asks to leave a state the compositor has configured.
+    // Asked for in this process (the title bar's button), the request is queued and mostly not
+    // yet sent: taking it back in the same batch leaves the compositor nothing to configure. Qt
+    // would not send that: it only asks to leave a state the compositor has configured. Qt's
+    // thread for frame events may have sent the request already; the compositor's maximised
+    // configure is then undone below, as one the compositor made on its own.
     void* const toplevel = wayland::Toplevel(window_->windowHandle());
     if (toplevel != nullptr) {
         if ((states & Qt::WindowMaximized) != 0) wayland::Send(toplevel, kUnsetMaximized);

@@ -54,10 +54,11 @@ ErrorLog $cups/log/error_log
 AccessLog $cups/log/access_log
 PageLog $cups/log/page_log
 CONF
-# cups-pdf names its copy after the job's number, in one folder for every run of this user: each
-# run's cupsd numbers its jobs from its own process number, so that two runs at once (two suites on
-# one machine) neither overwrite nor remove each other's copy. A cache newer than the spool is read.
-job=$(($$ + 1000))
+# cups-pdf names its file after the job's title and number, in a folder that every run of this
+# test as the same user shares: the job's number is this script's process id, which no run
+# beside it has, instead of 1 in every private cupsd. cupsd takes it from its job cache, newer
+# than the spool folder.
+job=$$
 printf '# Job cache file for CUPS\nNextJobId %d\n' "$job" >"$cups/cache/job.cache"
 chown lp:lp "$cups/cache/job.cache"
 cupsd -f -c "$cups/cupsd.conf" -s "$cups/cups-files.conf" >"$work/cupsd.stderr" 2>&1 &
@@ -92,7 +93,7 @@ wait_for 60 job_completed ||
 wait_for 10 has_focus "$main_window" || fail "the main window did not get the focus back"
 
 document=$cups/spool/$(printf 'd%05d-001' "$job")
-[ -s "$document" ] || fatal "no document of job $job in the spool"
+[ -s "$document" ] || fatal "no document of job $job in the spool: $(ls "$cups/spool")"
 check "the job's document is a PDF" "%PDF" "$(head -c 4 "$document")"
 text=$(pdftotext "$document" -)
 expected=("Расчёт налогов ИП" "1000000,00" "24,00" "2,00" "20,00" "50000,00" "1800,00" "600,00"

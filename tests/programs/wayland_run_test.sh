@@ -54,13 +54,20 @@ mark=$(protocol_lines)
 click_title_bar 40
 wait_for 10 since_mark 'set_maximized()' || true
 roundtrips
+# Mostly weston gets Qt's request and the one taking it back together and configures nothing. Qt's
+# thread for frame events sends all queued requests whenever such an event comes, and so now and
+# then sends Qt's request alone: weston then configures the maximised size, and the window goes
+# back as from weston's own maximise below.
+if since_mark 'xdg_toplevel@[0-9]*\.configure([1-9]'; then
+    echo "note: weston got the title bar's maximise request before the program took it back"
+    wait_for 10 normal_again || fail "the title bar's maximise button: the window stays maximised"
+    roundtrips
+fi
 check "the title bar's maximise button: still running" yes \
     "$(running "$app_pid" && echo yes || echo no)"
 check "the title bar's maximise button: fixed size" "$fixed_size" "$(window_size)"
 check "the title bar's maximise button asks to maximise" yes \
     "$(protocol_log | grep -q 'set_maximized()' && echo yes || echo no)"
-check "the title bar's maximise button: the compositor never configures a size" 0 \
-    "$(protocol_log | grep -c 'xdg_toplevel@[0-9]*\.configure([1-9]' || true)"
 
 for key in super+shift+m super+shift+f super+shift+m; do
     mark=$(protocol_lines)

@@ -44,7 +44,7 @@ finish() {
 }
 show_program_output() {
     local file
-    for file in "$work/program.log" "$work"/*/*.stderr; do
+    for file in "$work/program.log" "$work"/*/*.stderr "$work/openbox.log"; do
         # Without the protocol log of a Wayland run: only what the program itself said.
         [ ! -f "$file" ] || grep -av '^\[' "$file" || true
     done
@@ -198,7 +198,8 @@ await_ready() {
         offscreen) ;;
         wayland*) await_wayland_frame "$pid" ;;
         *)
-            wid=$(window_named "$title" "$pid") || fatal "no window of process $pid"
+            wid=$(window_named "$title" "$pid") ||
+                fatal "no window of process $pid; its windows now: $(windows_of "$pid")"
             wait_for 20 has_focus "$wid" || fatal "the window $wid never got the focus"
             ;;
     esac
@@ -206,6 +207,16 @@ await_ready() {
 
 # ---------------------------------------------------------------------------------------------
 # X11: Xvfb, openbox, keys, and reading the program's state back
+
+# windows_of PID: each window of the process with its name and map state, for a failure's report.
+windows_of() {
+    local id
+    for id in $(xdotool search --all --pid "$1" 2>/dev/null); do
+        printf '%s "%s" %s; ' "$id" "$(xdotool getwindowname "$id" 2>/dev/null)" \
+            "$(xwininfo -id "$id" 2>/dev/null | sed -n 's/.*Map State: //p')"
+    done
+    running "$1" || printf 'the process has ended'
+}
 
 # start_xvfb NAME: an Xvfb on a free display (-displayfd picks it); sets xvfb_display and
 # xvfb_pid, or fails. -noreset keeps the keyboard layout when the last client disconnects.
