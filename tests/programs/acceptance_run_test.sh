@@ -30,7 +30,8 @@ require gio
 launch() {
     gio launch "$entry" 2>>"$work/program.log"
     if ! wid=$(window_named "$title"); then
-        fatal "no window captioned '$caption' after starting the menu entry"
+        fatal "no window captioned '$caption' after starting the menu entry; windows so" \
+            "captioned now: $(windows_of --name "$title")"
     fi
     app_pid=$(xdotool getwindowpid "$wid")
     pids+=("$app_pid")

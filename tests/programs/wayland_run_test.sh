@@ -42,6 +42,10 @@ normal_again() {
         grep -q "$(window_surface)\.commit()"
 }
 
+# The window is back from a maximised configure: normal again, and its last geometry the fixed
+# size. Qt may commit a frame of the maximised size once more before the one of its own size.
+back_at_fixed_size() { normal_again && [ "$(window_size)" = "$fixed_size" ]; }
+
 start_weston wayland-0
 start_program
 fixed_size=$(window_size)
@@ -60,7 +64,8 @@ roundtrips
 # back as from weston's own maximise below.
 if since_mark 'xdg_toplevel@[0-9]*\.configure([1-9]'; then
     echo "note: weston got the title bar's maximise request before the program took it back"
-    wait_for 10 normal_again || fail "the title bar's maximise button: the window stays maximised"
+    wait_for 10 back_at_fixed_size ||
+        fail "the title bar's maximise button: the window stays maximised"
     roundtrips
 fi
 check "the title bar's maximise button: still running" yes \
@@ -74,7 +79,7 @@ for key in super+shift+m super+shift+f super+shift+m; do
     keys "$key"
     wait_for 10 since_mark 'xdg_toplevel@[0-9]*\.configure([1-9]' ||
         fail "the compositor's $key: no configure of a size"
-    wait_for 10 normal_again || true
+    wait_for 10 back_at_fixed_size || true
     roundtrips
     check "the compositor's $key: still running" yes \
         "$(running "$app_pid" && echo yes || echo no)"

@@ -44,6 +44,10 @@ finish() {
 }
 show_program_output() {
     local file
+    # A window manager that has ended leaves a window it was asked to map unmapped for good.
+    if [ -n "${openbox_pid:-}" ] && ! kill -0 "$openbox_pid" 2>/dev/null; then
+        echo "openbox (process $openbox_pid) has ended"
+    fi
     for file in "$work/program.log" "$work"/*/*.stderr "$work/openbox.log"; do
         # Without the protocol log of a Wayland run: only what the program itself said.
         [ ! -f "$file" ] || grep -av '^\[' "$file" || true
@@ -208,9 +212,17 @@ await_ready() {
 # ---------------------------------------------------------------------------------------------
 # X11: Xvfb, openbox, keys, and reading the program's state back
 
-# windows_of PID: each window of the process with its name and map state, for a failure's report.
+# windows_of PID: each window of the process with its name and map state, for a failure's report;
+# windows_of --name PATTERN: each window so named.
 windows_of() {
     local id
+    if [ "$1" = --name ]; then
+        for id in $(xdotool search --name "$2" 2>/dev/null); do
+            printf '%s "%s" %s; ' "$id" "$(xdotool getwindowname "$id" 2>/dev/null)" \
+                "$(xwininfo -id "$id" 2>/dev/null | sed -n 's/.*Map State: //p')"
+        done
+        return 0
+    fi
     for id in $(xdotool search --all --pid "$1" 2>/dev/null); do
         printf '%s "%s" %s; ' "$id" "$(xdotool getwindowname "$id" 2>/dev/null)" \
             "$(xwininfo -id "$id" 2>/dev/null | sed -n 's/.*Map State: //p')"
@@ -244,7 +256,8 @@ use_xvfb() {
 start_openbox() {
     require openbox wmctrl
     openbox --sm-disable "$@" >"$work/openbox.log" 2>&1 &
-    pids+=("$!")
+    openbox_pid=$!
+    pids+=("$openbox_pid")
     wait_for 20 wmctrl -m >/dev/null 2>&1 || fatal "openbox did not start"
 }
 
