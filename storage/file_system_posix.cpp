@@ -90,13 +90,13 @@ ExistingFile::ReadAnswer ReadFully(int fd, std::uint8_t* data, std::size_t size)
     return {Status::kRead, done};
 }
 
-// Writes `bytes` at `offset` and on; gives 0, or the error that stopped it. A write that takes
-// nothing is a full disk.
-int WriteFully(int fd, const Bytes& bytes, off_t offset = 0) noexcept {
+// Writes `bytes` from the start of the file; gives 0, or the error that stopped it. A write that
+// takes nothing is a full disk.
+int WriteFully(int fd, const Bytes& bytes) noexcept {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                   offset + static_cast<off_t>(done));
+                                   static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return errno;
         if (n == 0) return ENOSPC;
