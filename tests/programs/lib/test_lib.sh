@@ -155,10 +155,10 @@ runs_program() {
         tr '\0' '\n' <"/proc/$1/cmdline" 2>/dev/null | tail -n +2 | grep -qxF "$2"
 }
 # qemu-user catches every signal itself from its start, so the caught mask tells nothing there.
-# The program makes the pipe its end-signal handler writes to just before it sets the handlers:
-# a pipe both of whose ends it holds, made by itself (close-on-exec, so not inherited). Its main
-# thread waits in ppoll only after that, in an event loop or an X round trip. Checked in that
-# order: the pipe first, then a wait that can only have begun after it was made.
+# The program makes the pipe its end-signal handler writes to (both ends its own, close-on-exec,
+# so not inherited) on its main thread just before it sets the handlers, with no wait between.
+# Once that pipe is seen, a wait of the main thread in ppoll (an event loop, an X round trip)
+# seen after it began after the handlers were set. Checked in that order: the pipe, then the wait.
 emulated_catches_term() {
     local fd target flags made=()
     for fd in "/proc/$1/fd/"*; do
