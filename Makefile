@@ -85,7 +85,8 @@ test-portable: build-portable
 	ctest --preset portable
 
 # The same for 64-bit ARM, cross-built and run under qemu-aarch64, then compared with this
-# processor's build: vomb-calc --batch byte for byte, the data file bit for bit.
+# processor's build: vomb-calc --batch byte for byte, the data file bit for bit. With Debian's
+# arm64 Qt (scripts/setup), the window and the program's tests too, and the arm64 package.
 test-arm64: build
 	JOBS=$(JOBS) scripts/test-cross aarch64-linux-gnu $(BUILD_DIR)
 

@@ -33,6 +33,8 @@ extern "C" void OnEndSignal(int) {
 
 EndSignals::EndSignals(std::function<void()> on_end, QObject* parent)
     : QObject(parent), onEnd_(std::move(on_end)) {
+    // Under qemu-user, which hides a program's handlers, the program tests take this pipe, seen
+    // with the main thread waiting after it, as the sign that the handlers below are set.
     if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;  // the signals keep their default
     notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &EndSignals::Drain);

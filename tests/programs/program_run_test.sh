@@ -45,7 +45,7 @@ offscreen_run() {  # offscreen_run SIGNAL: starts the copy, sends the signal, ch
     local signal=$1 pid
     # A background job of a script starts with SIGINT ignored; the program must see it as a
     # terminal's Ctrl+C would leave it.
-    env --default-signal=INT "$copy" 2>>"$work/program.log" &
+    env --default-signal=INT "${emulator[@]}" "$copy" 2>>"$work/program.log" &
     pid=$!
     pids+=("$pid")
     await_ready "$pid" "$copy"
@@ -147,7 +147,7 @@ expect_slots "${copy}.dat" "660000 0 0 0 0 0 0 0 0 0 0 0" "Alt+F4 saves"
 # amount there is no save and no box then (a box would hold up the logout); the answer still
 # comes, and the report waits for the real end.
 mkfifo "$work/sm.in"
-"$session_manager" <"$work/sm.in" >"$work/sm.out" 2>>"$work/program.log" &
+"${emulator[@]}" "$session_manager" <"$work/sm.in" >"$work/sm.out" 2>>"$work/program.log" &
 pids+=("$!")
 exec 5>"$work/sm.in"
 sm_seen=0

@@ -16,7 +16,7 @@ start_probe() {
     start_weston "$1"
     hook=$work/$1.hook
     log=$work/$1.stderr
-    "$program" "$hook" 2>"$log" &
+    "${emulator[@]}" "$program" "$hook" 2>"$log" &
     app_pid=$!
     pids+=("$app_pid")
     await_wayland_frame "$app_pid"

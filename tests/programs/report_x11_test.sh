@@ -21,7 +21,7 @@ main_window=$wid
 type_typical_case
 typical=(pribil=1000000 np=24 mb=2 nds=20 vicheti=50000 scpf=1800 ncpf=600 esv=20000 c1p=28
     c2p=4 "c3p=3,6")
-"$calc" --explain "${typical[@]}" >"$work/account.txt"
+"${emulator[@]}" "$calc" --explain "${typical[@]}" >"$work/account.txt"
 account=$(cat "$work/account.txt")
 # Typed after the calculation: the account stays that of the results shown.
 keys 7

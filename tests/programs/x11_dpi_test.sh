@@ -15,7 +15,7 @@ use_xvfb
 require xwininfo
 
 mkfifo "$work/dpi"
-"$xsettings" 120 <"$work/dpi" >"$work/xsettings.log" 2>&1 &
+"${emulator[@]}" "$xsettings" 120 <"$work/dpi" >"$work/xsettings.log" 2>&1 &
 pids+=("$!")
 exec 7>"$work/dpi"
 wait_for 10 grep -qx ready "$work/xsettings.log" || fatal "no settings daemon: $(cat "$work/xsettings.log")"

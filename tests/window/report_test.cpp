@@ -81,6 +81,27 @@ QString Run(const QString& tool, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// Why poppler's tools cannot run here, or nothing when they can. qemu-user (7.2) refuses the
+// clone(CLONE_VM|CLONE_VFORK|CLONE_PIDFD) with which Qt starts a process; a cross build's tests
+// run under it and are told so by VOMB_EMULATOR. Only a tool that is there and still fails to
+// start under an emulator skips: natively, or once the emulator starts it, the case reads on.
+std::optional<QString> ToolsCannotStart() {
+    const QString emulator = qEnvironmentVariable("VOMB_EMULATOR");
+    const QString tool = QStringLiteral("pdftotext");
+    if (emulator.isEmpty() || QStandardPaths::findExecutable(tool).isEmpty()) return std::nullopt;
+    QProcess probe;
+    probe.start(tool, {QStringLiteral("-v")});
+    if (probe.waitForStarted(20000)) {
+        probe.waitForFinished(20000);
+        return std::nullopt;
+    }
+    if (probe.error() != QProcess::FailedToStart) return std::nullopt;
+    return QStringLiteral("under %1, which refuses the clone(CLONE_VM|CLONE_VFORK|CLONE_PIDFD) "
+                          "with which Qt starts a process, %2 cannot start (%3): the PDF is read "
+                          "back only in the native build")
+        .arg(emulator, tool, probe.errorString());
+}
+
 QString PdfText(const QString& path, int first = 0, int last = 0) {
     QStringList arguments;
     if (first > 0) arguments << "-f" << QString::number(first) << "-l" << QString::number(last);
@@ -408,6 +429,7 @@ class ReportTest : public QObject {
         if (QDir(documents).exists()) QCOMPARE(QFileInfo(offered).absolutePath(), documents);
         QVERIFY(QFile::exists(path));
 
+        if (const std::optional<QString> reason = ToolsCannotStart()) QSKIP(qPrintable(*reason));
         const QString text = PdfText(path);
         QVERIFY2(text.contains(QStringLiteral("Расчёт налогов ИП")), qPrintable(text));
         QVERIFY(text.contains(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
@@ -475,6 +497,8 @@ class ReportTest : public QObject {
             QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A4);
             QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Portrait);
         }
+        QVERIFY(QFile::exists(path));
+        if (const std::optional<QString> reason = ToolsCannotStart()) QSKIP(qPrintable(*reason));
         const QString first = PdfText(path, 1, 1);
         for (const QString& figure : kTypicalResults) QVERIFY2(first.contains(figure), qPrintable(first));
         for (const QString& figure : kTypical) QVERIFY(first.contains(figure));

@@ -136,9 +136,47 @@ await_exit() {
 # the script's own handlers.
 catches_term() {
     local caught
-    [ -z "${2:-}" ] || [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$(realpath "$2")" ] || return 1
+    [ -z "${2:-}" ] || runs_program "$1" "$2" || return 1
+    if [ ${#emulator[@]} -gt 0 ]; then
+        emulated_catches_term "$1"
+        return
+    fi
     caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
     [ -n "$caught" ] && (((0x$caught >> 14) & 1))
+}
+# runs_program PID PROGRAM: natively the process's file is PROGRAM; under the emulator it is the
+# emulator's, and PROGRAM one of its arguments.
+runs_program() {
+    if [ ${#emulator[@]} -eq 0 ]; then
+        [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$(realpath "$2")" ]
+        return
+    fi
+    [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$(realpath "$(command -v "${emulator[0]}")")" ] &&
+        tr '\0' '\n' <"/proc/$1/cmdline" 2>/dev/null | tail -n +2 | grep -qxF "$2"
+}
+# qemu-user catches every signal itself from its start, so the caught mask tells nothing there.
+# The program makes the pipe its end-signal handler writes to (both ends its own, close-on-exec,
+# so not inherited) on its main thread just before it sets the handlers, with no wait between.
+# Once that pipe is seen, a wait of the main thread in ppoll (an event loop, an X round trip)
+# seen after it began after the handlers were set. Checked in that order: the pipe, then the wait.
+emulated_catches_term() {
+    local fd target flags made=()
+    for fd in "/proc/$1/fd/"*; do
+        target=$(readlink "$fd" 2>/dev/null) || continue
+        [[ $target == pipe:* ]] || continue
+        flags=$(awk '/^flags:/ {print $2}' "/proc/$1/fdinfo/${fd##*/}" 2>/dev/null) || continue
+        if ((0$flags & 02000000)); then made+=("$target"); fi
+    done
+    [ ${#made[@]} -gt 1 ] && [ -n "$(printf '%s\n' "${made[@]}" | sort | uniq -d)" ] &&
+        [ "$(cut -d' ' -f1 "/proc/$1/syscall" 2>/dev/null)" = "$(ppoll_number)" ]
+}
+# The number of this processor's ppoll, which the emulator calls for the program's every wait.
+ppoll_number() {
+    case $(uname -m) in
+        x86_64) echo 271 ;;
+        aarch64) echo 73 ;;
+        *) echo "no ppoll number known for $(uname -m)" >&2; return 1 ;;
+    esac
 }
 
 # write_slots FILE COUNT...: the counts as little-endian 64-bit slots.
@@ -161,6 +199,11 @@ slots() {
 
 # ---------------------------------------------------------------------------------------------
 # The program
+
+# A cross build's programs (the program, vomb-calc and the helpers of helpers/) run under the
+# emulator that CMake names in VOMB_EMULATOR (qemu-aarch64 for 64-bit ARM): each is started as
+# "${emulator[@]}" PROGRAM. Natively VOMB_EMULATOR is unset and the array empty.
+read -ra emulator <<<"${VOMB_EMULATOR:-}"
 
 # fresh_copy NAME: a copy of $program named NAME in a folder of its own, so that the data file it
 # keeps beside itself is this run's alone; prints the copy's path.
@@ -186,7 +229,7 @@ start_program() {
 start_copy() {
     copy=$1
     log=$copy.stderr
-    "$copy" 2>"$log" &
+    "${emulator[@]}" "$copy" 2>"$log" &
     app_pid=$!
     pids+=("$app_pid")
 }
