@@ -1,11 +1,16 @@
 # The two everyday commands: `make run` and `make test`. Both install what is missing first.
-BUILD_DIR ?= build
-SANITIZE_DIR ?= build-asan
-PORTABLE_DIR ?= build-portable
-ARM64_DIR ?= build-arm64
-S390X_DIR ?= build-s390x
-WINDOWS_DIR ?= build-windows
+# Each build's options and folder are a configure preset of CMakePresets.json, and how its tests
+# run (output on failure) a test preset there. A folder is read from there at its first use, in
+# a recipe: after setup has installed cmake.
+preset_folder = $(shell cmake -DPRESET=$(1) -P cmake/PresetFolder.cmake)
+read_once = $(eval $(1) := $(call preset_folder,$(2)))$($(1))
+BUILD_DIR = $(call read_once,BUILD_DIR,default)
+SANITIZE_DIR = $(call read_once,SANITIZE_DIR,sanitize)
+PORTABLE_DIR = $(call read_once,PORTABLE_DIR,portable)
+WINDOWS_DIR = $(call read_once,WINDOWS_DIR,windows)
 JOBS ?= $(shell nproc)
+# ctest runs the tests of a preset with as many jobs as the builds.
+export CTEST_PARALLEL_LEVEL = $(JOBS)
 
 .PHONY: all setup configure build run test test-sanitized test-soak test-soak-sanitized lint bench clean \
 	install uninstall bench-startup \
@@ -17,9 +22,8 @@ all: build
 setup:
 	@scripts/setup
 
-# Each build's options are a preset of CMakePresets.json; the folder is the Makefile's.
 configure: setup
-	@cmake --preset default -B $(BUILD_DIR) >/dev/null
+	@cmake --preset default >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -35,21 +39,21 @@ SUBMAKE = $(MAKE) --no-print-directory
 test: configure
 	@mkdir -p $(BUILD_DIR) && : > $(LAYERS)
 	@$(LAYER) "build ($(BUILD_DIR)/)" cmake --build $(BUILD_DIR) -j $(JOBS)
-	@$(LAYER) "tests ($(BUILD_DIR)/)" ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@$(LAYER) "tests ($(BUILD_DIR)/)" ctest --preset default
 	@$(LAYER) "sanitizers ($(SANITIZE_DIR)/)" $(SUBMAKE) test-sanitized
 	@$(LAYER) "lint (clang-tidy)" $(SUBMAKE) lint
 	@$(LAYER) "portable format ($(PORTABLE_DIR)/)" $(SUBMAKE) test-portable
-	@$(LAYER) "64-bit ARM under qemu ($(ARM64_DIR)/)" $(SUBMAKE) test-arm64
-	@$(LAYER) "IBM Z under qemu ($(S390X_DIR)/)" $(SUBMAKE) test-s390x
+	@$(LAYER) "64-bit ARM under qemu ($(call preset_folder,arm64)/)" $(SUBMAKE) test-arm64
+	@$(LAYER) "IBM Z under qemu ($(call preset_folder,s390x)/)" $(SUBMAKE) test-s390x
 	@$(LAYER) "Windows under Wine ($(WINDOWS_DIR)/)" $(SUBMAKE) test-windows
 	@$(LAYER) --table
 
 # The whole suite once more, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer;
 # under clang the fuzz targets are libFuzzer fuzzers, and each runs a few seconds.
 test-sanitized: setup
-	@cmake --preset sanitize -B $(SANITIZE_DIR) >/dev/null
+	@cmake --preset sanitize >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+	ctest --preset sanitize
 
 # The soak run (scripts/soak): the whole suite of a build SOAK_RUNS times beside busy loops, every
 # failed test's output kept in the build's soak/ folder, and a table of the tests that failed.
@@ -60,7 +64,7 @@ test-soak: build
 	scripts/soak -b $(BUILD_DIR) $(SOAK_ARGUMENTS)
 
 test-soak-sanitized: setup
-	@cmake --preset sanitize -B $(SANITIZE_DIR) >/dev/null
+	@cmake --preset sanitize >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	scripts/soak -b $(SANITIZE_DIR) $(SOAK_ARGUMENTS)
 
@@ -74,31 +78,32 @@ lint: build
 # The core, vomb-calc, the data file and their tests once more on the portable working format,
 # without the window: the oracle and the reference cases on the code that other processors run.
 build-portable: setup
-	@cmake --preset portable -B $(PORTABLE_DIR) >/dev/null
+	@cmake --preset portable >/dev/null
 	@cmake --build $(PORTABLE_DIR) -j $(JOBS)
 
 test-portable: build-portable
-	ctest --test-dir $(PORTABLE_DIR) --output-on-failure -j $(JOBS)
+	ctest --preset portable
 
 # The same for 64-bit ARM, cross-built and run under qemu-aarch64, then compared with this
 # processor's build: vomb-calc --batch byte for byte, the data file bit for bit.
 test-arm64: build
-	JOBS=$(JOBS) scripts/test-cross aarch64-linux-gnu $(BUILD_DIR) $(ARM64_DIR)
+	JOBS=$(JOBS) scripts/test-cross aarch64-linux-gnu $(BUILD_DIR)
 
 # And for IBM Z, a big-endian processor: the data file must keep its byte order there. Without
 # MPFR for s390x in Debian, the oracle tests are left out.
 test-s390x: build
-	JOBS=$(JOBS) scripts/test-cross s390x-linux-gnu $(BUILD_DIR) $(S390X_DIR)
+	JOBS=$(JOBS) scripts/test-cross s390x-linux-gnu $(BUILD_DIR)
 
-# The Windows edition in $(WINDOWS_DIR): vomb.exe, vomb-calc.exe and the installer, cross-built with
-# mingw-w64 against a static Qt that scripts/build-qt-windows builds once per machine (~35 min).
+# The Windows edition in the windows preset's folder: vomb.exe, vomb-calc.exe and the installer,
+# cross-built with mingw-w64 against a static Qt that scripts/build-qt-windows builds once per
+# machine (~35 min).
 windows: setup
-	JOBS=$(JOBS) scripts/build-windows $(WINDOWS_DIR)
+	JOBS=$(JOBS) scripts/build-windows
 
 # The same for 64-bit Windows, cross-built with mingw-w64 and run under Wine in a fresh prefix,
 # then compared with the Linux build: vomb-calc.exe --batch byte for byte, the data file bit for bit.
 test-windows: build
-	JOBS=$(JOBS) scripts/test-windows $(BUILD_DIR) $(WINDOWS_DIR)
+	JOBS=$(JOBS) scripts/test-windows $(BUILD_DIR)
 
 # Both working formats side by side: the calculation benchmarks of each build, then
 # vomb-calc --batch of each on the same million cases.
@@ -139,4 +144,5 @@ deb: setup
 	scripts/build-deb build-deb
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(PORTABLE_DIR) $(ARM64_DIR) $(S390X_DIR) $(WINDOWS_DIR) build-deb
+	rm -rf $(foreach preset,default sanitize portable arm64 s390x windows,$(call preset_folder,$(preset))) \
+		build-deb

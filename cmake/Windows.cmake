@@ -63,3 +63,60 @@ if(TARGET vomb)
   qt_add_resources(vomb translations PREFIX /translations BASE ${_vomb_translation_dir}
                    FILES ${VOMB_QT_TRANSLATION})
 endif()
+
+# The installer, made with the portable programs (make windows): makensis packs vomb-calc.exe and
+# the installed kind of vomb.exe, which keeps the inputs in %APPDATA%\vomb. That one is a build
+# of its own (the preset windows-installed) in installed/ of this build, run as a step of this one.
+if(TARGET vomb AND NOT VOMB_INSTALLED)
+  find_program(VOMB_MAKENSIS makensis REQUIRED)
+  include(ExternalProject)
+  set(_vomb_installed_dir ${PROJECT_BINARY_DIR}/installed)
+  # Always built: it is the same sources, so any change here is one there.
+  ExternalProject_Add(vomb_installed
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${_vomb_installed_dir}
+    CONFIGURE_COMMAND ${CMAKE_COMMAND} --preset windows-installed -S ${PROJECT_SOURCE_DIR}
+                      -B ${_vomb_installed_dir} -G ${CMAKE_GENERATOR} -DVOMB_WINDOWS_QT=${VOMB_WINDOWS_QT}
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS TRUE
+    BUILD_BYPRODUCTS ${_vomb_installed_dir}/vomb.exe)
+
+  # vomb-calc.exe beside vomb.exe at the top of the build, as the portable edition is handed out.
+  set(_vomb_calc ${PROJECT_BINARY_DIR}/vomb-calc.exe)
+  add_custom_command(OUTPUT ${_vomb_calc}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:vomb-calc> ${_vomb_calc}
+    DEPENDS vomb-calc $<TARGET_FILE:vomb-calc>
+    VERBATIM)
+
+  # The licences of everything the programs carry: vomb's, Qt's and its bundled libraries', the
+  # DejaVu font's, and those of the mingw-w64 and GCC runtime code linked in.
+  set(_vomb_licenses ${PROJECT_BINARY_DIR}/licenses)
+  set(_vomb_copyrights /usr/share/doc/fonts-dejavu-extra/copyright
+      /usr/share/doc/mingw-w64-common/copyright /usr/share/doc/gcc-mingw-w64-base/copyright)
+  add_custom_command(OUTPUT ${_vomb_licenses}/vomb-LICENSE.txt
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${_vomb_licenses}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_vomb_licenses}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${VOMB_WINDOWS_QT}/licenses ${_vomb_licenses}/Qt
+    COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/fonts-dejavu-extra/copyright
+            ${_vomb_licenses}/DejaVu-fonts-copyright.txt
+    COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/mingw-w64-common/copyright
+            ${_vomb_licenses}/mingw-w64-copyright.txt
+    COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/gcc-mingw-w64-base/copyright
+            ${_vomb_licenses}/GCC-runtime-copyright.txt
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${_vomb_licenses}/vomb-LICENSE.txt
+    DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${_vomb_copyrights}
+    VERBATIM)
+
+  set(VOMB_INSTALLER ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}-setup.exe)
+  add_custom_command(OUTPUT ${VOMB_INSTALLER}
+    COMMAND ${VOMB_MAKENSIS} -V2 -DPRODUCT=${PROJECT_BINARY_DIR}/windows/product.nsh
+            -DOUTFILE=${VOMB_INSTALLER} -DPROGRAM=${_vomb_installed_dir}/vomb.exe
+            -DCALC=${_vomb_calc} -DLICENSES=${_vomb_licenses}
+            -DPROGRAM_ICON=${PROJECT_SOURCE_DIR}/windows/vomb.ico
+            ${PROJECT_SOURCE_DIR}/windows/installer.nsi
+    DEPENDS ${PROJECT_SOURCE_DIR}/windows/installer.nsi ${PROJECT_BINARY_DIR}/windows/product.nsh
+            ${PROJECT_SOURCE_DIR}/windows/vomb.ico ${_vomb_installed_dir}/vomb.exe
+            ${_vomb_licenses}/vomb-LICENSE.txt ${_vomb_calc} vomb_installed
+    VERBATIM)
+  add_custom_target(installer ALL DEPENDS ${VOMB_INSTALLER})
+endif()
