@@ -6,6 +6,9 @@
 # first run so that no run pays for making it.
 # Usage: windows_startup.sh RUNS STARTUP_BENCH VOMB_EXE FLOOR_EXE (make bench-windows-startup).
 set -euo pipefail
+# shellcheck source=../tests/programs/lib/wine_prefix.sh
+source "$(dirname "$0")/../tests/programs/lib/wine_prefix.sh"
+in_fixed_layout "$0" "$@"
 
 runs=$1
 bench=$2
@@ -17,8 +20,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-# shellcheck source=../tests/programs/lib/wine_prefix.sh
-source "$(dirname "$0")/../tests/programs/lib/wine_prefix.sh"
 fresh_wine_prefix "$work/wine"
 
 # The benchmark starts programs by path with an environment of its own: each gets a starter that

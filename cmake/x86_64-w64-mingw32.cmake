@@ -19,10 +19,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Wine runs the tests, through a runner that repeats a run Wine itself lost (tests/cross/wine_run.sh);
-# they are listed when CTest runs, under the test's own Wine prefix.
-get_filename_component(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/cross/wine_run.sh
-                       ABSOLUTE)
+# Wine runs the tests; they are listed when CTest runs, under the test's own Wine prefix.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 # Debian has no Windows builds of the optional test libraries (MPFR): none are found.
 set(ENV{PKG_CONFIG_LIBDIR} /usr/${VOMB_CROSS_TRIPLET}/lib/pkgconfig)

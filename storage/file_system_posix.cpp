@@ -296,7 +296,8 @@ ExistingFile::ReadAnswer ExistingFile::Read(std::span<std::uint8_t> bytes) noexc
 
 void ExistingFile::RewriteInPlace(Bytes bytes) noexcept {
     if (WriteFully(handle_, bytes) != 0) return;
-    ::ftruncate(handle_, static_cast<off_t>(bytes.size()));
+    // A file that cannot be cut keeps its old tail behind the new bytes, which a load never reads.
+    [[maybe_unused]] const int cut = ::ftruncate(handle_, static_cast<off_t>(bytes.size()));
     ::fsync(handle_);
 }
 

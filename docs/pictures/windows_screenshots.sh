@@ -8,6 +8,9 @@ set -euo pipefail
 exe=$1
 out=$2
 here=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=../../tests/programs/lib/wine_prefix.sh
+source "$here/tests/programs/lib/wine_prefix.sh"
+in_fixed_layout "$0" "$@"
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -26,8 +29,6 @@ pids+=("$!")
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 display=":$(head -n 1 "$work/display")"
 export DISPLAY=$display
-# shellcheck source=../../tests/programs/lib/wine_prefix.sh
-source "$here/tests/programs/lib/wine_prefix.sh"
 fresh_wine_prefix "$work/wine"
 mkdir -p "$work/Налоги"
 cp "$exe" "$work/Налоги/vomb.exe"

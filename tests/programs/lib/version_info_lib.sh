@@ -7,10 +7,9 @@
 check_version_info() {
     local tool=$1 version=$2 file=$3 name info language
     name=$(basename "$file")
-    # Through the runner that repeats a run Wine itself lost; Wine's own messages stay apart.
+    # Wine's own messages stay apart.
     # shellcheck disable=SC2154  # $work is test_lib.sh's
-    if ! info=$("$(dirname "${BASH_SOURCE[0]}")/../../cross/wine_run.sh" "$tool" \
-        "$(winepath -w "$file" 2>/dev/null)" 2>"$work/version_info.stderr"); then
+    if ! info=$(wine "$tool" "$(winepath -w "$file" 2>/dev/null)" 2>"$work/version_info.stderr"); then
         fail "$name: no version information: $(cat "$work/version_info.stderr")"
         return
     fi
