@@ -5,12 +5,13 @@ PORTABLE_DIR ?= build-portable
 ARM64_DIR ?= build-arm64
 S390X_DIR ?= build-s390x
 WINDOWS_DIR ?= build-windows
+LINUX_BUNDLE_DIR ?= build-linux-bundle
 JOBS ?= $(shell nproc)
 
 .PHONY: all setup configure build run test test-sanitized test-soak test-soak-sanitized lint bench clean \
 	install uninstall bench-startup \
 	test-portable build-portable test-arm64 test-s390x bench-wayland-startup deb test-windows windows \
-	bench-windows-startup
+	bench-windows-startup linux-bundle test-linux-bundle
 
 all: build
 
@@ -39,6 +40,7 @@ test: configure
 	@$(LAYER) "sanitizers ($(SANITIZE_DIR)/)" $(SUBMAKE) test-sanitized
 	@$(LAYER) "lint (clang-tidy)" $(SUBMAKE) lint
 	@$(LAYER) "portable format ($(PORTABLE_DIR)/)" $(SUBMAKE) test-portable
+	@$(LAYER) "self-contained Linux program ($(LINUX_BUNDLE_DIR)/)" $(SUBMAKE) test-linux-bundle
 	@$(LAYER) "64-bit ARM under qemu ($(ARM64_DIR)/)" $(SUBMAKE) test-arm64
 	@$(LAYER) "IBM Z under qemu ($(S390X_DIR)/)" $(SUBMAKE) test-s390x
 	@$(LAYER) "Windows under Wine ($(WINDOWS_DIR)/)" $(SUBMAKE) test-windows
@@ -91,9 +93,20 @@ test-s390x: build
 	JOBS=$(JOBS) scripts/test-cross s390x-linux-gnu $(BUILD_DIR) $(S390X_DIR)
 
 # The Windows edition in $(WINDOWS_DIR): vomb.exe, vomb-calc.exe and the installer, cross-built with
-# mingw-w64 against a static Qt that scripts/build-qt-windows builds once per machine (~35 min).
+# mingw-w64 against a static Qt that scripts/build-qt windows builds once per machine (~35 min).
 windows: setup
 	JOBS=$(JOBS) scripts/build-windows $(WINDOWS_DIR)
+
+# The self-contained x86-64 Linux program in $(LINUX_BUNDLE_DIR): vomb and vomb-calc built with clang
+# against a Debian 11 system and a static Qt that scripts/build-qt linux builds once per machine,
+# for any distribution with glibc 2.31 or newer. Its folder is a CMake build of its own.
+linux-bundle: setup
+	JOBS=$(JOBS) scripts/build-linux-bundle $(LINUX_BUNDLE_DIR)
+
+# Its whole suite against its own programs: the unit and window tests, the program tests (X11,
+# print, report, screen reader, every ending that saves), and what it needs of its system.
+test-linux-bundle: linux-bundle
+	ctest --test-dir $(LINUX_BUNDLE_DIR) --output-on-failure -j $(JOBS)
 
 # The same for 64-bit Windows, cross-built with mingw-w64 and run under Wine in a fresh prefix,
 # then compared with the Linux build: vomb-calc.exe --batch byte for byte, the data file bit for bit.
@@ -139,4 +152,4 @@ deb: setup
 	scripts/build-deb build-deb
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(PORTABLE_DIR) $(ARM64_DIR) $(S390X_DIR) $(WINDOWS_DIR) build-deb
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(PORTABLE_DIR) $(ARM64_DIR) $(S390X_DIR) $(WINDOWS_DIR) $(LINUX_BUNDLE_DIR) build-deb
