@@ -8,6 +8,7 @@ BUILD_DIR = $(call read_once,BUILD_DIR,default)
 SANITIZE_DIR = $(call read_once,SANITIZE_DIR,sanitize)
 PORTABLE_DIR = $(call read_once,PORTABLE_DIR,portable)
 WINDOWS_DIR = $(call read_once,WINDOWS_DIR,windows)
+LINUX_BUNDLE_DIR = $(call read_once,LINUX_BUNDLE_DIR,linux-bundle)
 JOBS ?= $(shell nproc)
 # ctest runs the tests of a preset with as many jobs as the builds.
 export CTEST_PARALLEL_LEVEL = $(JOBS)
@@ -15,7 +16,7 @@ export CTEST_PARALLEL_LEVEL = $(JOBS)
 .PHONY: all setup configure build run test test-sanitized test-soak test-soak-sanitized lint bench clean \
 	install uninstall bench-startup \
 	test-portable build-portable test-arm64 test-s390x bench-wayland-startup deb test-windows windows \
-	bench-windows-startup
+	bench-windows-startup linux-bundle test-linux-bundle
 
 all: build
 
@@ -43,6 +44,7 @@ test: configure
 	@$(LAYER) "sanitizers ($(SANITIZE_DIR)/)" $(SUBMAKE) test-sanitized
 	@$(LAYER) "lint (clang-tidy)" $(SUBMAKE) lint
 	@$(LAYER) "portable format ($(PORTABLE_DIR)/)" $(SUBMAKE) test-portable
+	@$(LAYER) "self-contained Linux program ($(LINUX_BUNDLE_DIR)/)" $(SUBMAKE) test-linux-bundle
 	@$(LAYER) "64-bit ARM under qemu ($(call preset_folder,arm64)/)" $(SUBMAKE) test-arm64
 	@$(LAYER) "IBM Z under qemu ($(call preset_folder,s390x)/)" $(SUBMAKE) test-s390x
 	@$(LAYER) "Windows under Wine ($(WINDOWS_DIR)/)" $(SUBMAKE) test-windows
@@ -96,10 +98,21 @@ test-s390x: build
 	JOBS=$(JOBS) scripts/test-cross s390x-linux-gnu $(BUILD_DIR)
 
 # The Windows edition in the windows preset's folder: vomb.exe, vomb-calc.exe and the installer,
-# cross-built with mingw-w64 against a static Qt that scripts/build-qt-windows builds once per
+# cross-built with mingw-w64 against a static Qt that scripts/build-qt windows builds once per
 # machine (~35 min).
 windows: setup
 	JOBS=$(JOBS) scripts/build-windows
+
+# The self-contained x86-64 Linux program in the linux-bundle preset's folder: vomb and vomb-calc built with clang
+# against a Debian 11 system and a static Qt that scripts/build-qt linux builds once per machine,
+# for any distribution with glibc 2.31 or newer. Its folder is a CMake build of its own.
+linux-bundle: setup
+	JOBS=$(JOBS) scripts/build-linux-bundle $(LINUX_BUNDLE_DIR)
+
+# Its whole suite against its own programs: the unit and window tests, the program tests (X11,
+# print, report, screen reader, every ending that saves), and what it needs of its system.
+test-linux-bundle: linux-bundle
+	ctest --preset linux-bundle
 
 # The same for 64-bit Windows, cross-built with mingw-w64 and run under Wine in a fresh prefix,
 # then compared with the Linux build: vomb-calc.exe --batch byte for byte, the data file bit for bit.
@@ -145,5 +158,5 @@ deb: setup
 	scripts/build-deb build-deb
 
 clean:
-	rm -rf $(foreach preset,default sanitize portable arm64 s390x windows,$(call preset_folder,$(preset))) \
+	rm -rf $(foreach preset,default sanitize portable arm64 s390x windows linux-bundle,$(call preset_folder,$(preset))) \
 		build-deb
