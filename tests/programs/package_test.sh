@@ -18,40 +18,8 @@ require debootstrap lintian appstreamcli desktop-file-validate
 
 step() { echo "== $* ($SECONDS s)"; }
 
-# The first archive for $suite that the machine's apt sources name, deb822 files first.
-Mirror() {
-    local f
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] || continue
-        awk -v suite="$suite" '
-            BEGIN { RS = ""; FS = "\n" }
-            {
-                types = ""; uris = ""; suites = ""; enabled = "yes"
-                for (i = 1; i <= NF; i++) {
-                    if ($i ~ /^#/) continue
-                    split($i, kv, /:[ \t]*/)
-                    if (kv[1] == "Types") types = " " kv[2] " "
-                    if (kv[1] == "URIs") uris = substr($i, length("URIs:") + 1)
-                    if (kv[1] == "Suites") suites = " " kv[2] " "
-                    if (kv[1] == "Enabled") enabled = kv[2]
-                }
-                if (enabled != "no" && types ~ / deb / && suites ~ (" " suite " ")) {
-                    split(uris, u, " ")
-                    print u[1]
-                    exit
-                }
-            }' "$f"
-    done
-    { cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true; } |
-        awk -v suite="$suite" '
-            $1 == "deb" {
-                i = 2
-                if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
-                if ($(i + 1) == suite) print $i
-            }'
-}
-mirror=$(Mirror | sed -n 1p)
-[ -n "$mirror" ] || fatal "no apt source for $suite"
+# The archive that the machine's own apt sources name.
+mirror=$("$source_dir/scripts/debian-root" --archive) || fatal "no apt source for $suite"
 
 root="$base/root"
 mkdir -p "$base"
