@@ -94,7 +94,8 @@ done
 # The new list, written before any file is copied, also names the earlier install's files:
 # whatever stops this install halfway, every file it leaves is listed.
 mkdir -p "$prefix/share/vomb"
-new_list=$list.new
+new_list=$(mktemp)
+trap 'rm -f "$new_list"' EXIT
 {
   echo "$payload" | while IFS= read -r f; do echo "$prefix/$f"; done
   echo "$uninstaller"
@@ -104,17 +105,19 @@ if [ -f "$list" ]; then
   cat "$list" "$new_list" | LC_ALL=C sort -u >"$list.union"
   mv -f "$list.union" "$list"
 else
-  cp "$new_list" "$list"
+  cat "$new_list" >"$list"
 fi
 
 # The menu entry names the program by its full path: ~/.local/bin is often not on a desktop
 # session's PATH. Exec quoting: inside double quotes, " ` $ and \ take a backslash, and the
-# entry's string escaping doubles that backslash.
-exec_line="Exec=\"$(printf '%s' "$prefix/bin/vomb" | sed 's/[\\"`$]/\\\\&/g')\""
+# entry's string escaping doubles every backslash.
+exec_line="Exec=\"$(printf '%s' "$prefix/bin/vomb" | sed 's/[\\"`$]/\\&/g; s/\\/\\\\/g')\""
 # Each file is written beside its place and then renamed over it: a running vomb keeps its
 # old file, and no file is ever half written.
 place() {  # place SOURCE TARGET MODE
   mkdir -p "$(dirname "$2")"
+  # mv would move the file into a folder in its place.
+  if [ -d "$2" ] && [ ! -L "$2" ]; then die "a folder is in the place of $2"; fi
   case $2 in
     */share/applications/*.desktop)
       # Through the environment: awk -v would take the backslashes as escapes.
@@ -136,7 +139,8 @@ place "$here/install.sh" "$uninstaller" 755
 
 # The earlier install's files that this one does not ship go, and the list is this install's.
 remove_listed "$list" "$new_list"
-mv -f "$new_list" "$list"
+cat "$new_list" >"$list.new"
+mv -f "$list.new" "$list"
 echo "vomb: installed into $prefix; to uninstall: $uninstaller"
 case ":${PATH:-}:" in
   *":$prefix/bin:"*) ;;
