@@ -5,12 +5,14 @@ PORTABLE_DIR ?= build-portable
 ARM64_DIR ?= build-arm64
 S390X_DIR ?= build-s390x
 WINDOWS_DIR ?= build-windows
+LINUX_BUNDLE_DIR ?= build-linux-bundle
+LINUX_PACKAGES_DIR ?= build-linux-packages
 JOBS ?= $(shell nproc)
 
 .PHONY: all setup configure build run test test-sanitized test-soak test-soak-sanitized lint bench clean \
 	install uninstall bench-startup \
 	test-portable build-portable test-arm64 test-s390x bench-wayland-startup deb test-windows windows \
-	bench-windows-startup
+	bench-windows-startup linux-packages test-linux-packages
 
 all: build
 
@@ -134,9 +136,22 @@ install: build
 uninstall:
 	cmake -DPREFIX="$(PREFIX)" -P cmake/Uninstall.cmake
 
+# The self-contained program of $(LINUX_BUNDLE_DIR) (vomb, tools/vomb-calc) packed for the systems
+# that cannot take the Debian package: $(LINUX_PACKAGES_DIR)/vomb-VERSION-linux-x86_64.tar.xz with
+# its install.sh, and vomb-VERSION-1.x86_64.rpm.
+linux-packages: setup
+	scripts/pack-linux $(LINUX_BUNDLE_DIR) $(LINUX_PACKAGES_DIR)
+
+# Their tests in $(BUILD_DIR) (label linux-packages): the tarball's install.sh, the .rpm by rpm -qp,
+# and the program in a minimal Debian 11 (root only).
+test-linux-packages: build
+	@cmake -B $(BUILD_DIR) -DVOMB_LINUX_PROGRAMS=$(abspath $(LINUX_BUNDLE_DIR)) >/dev/null
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -L linux-packages
+
 # The Debian package, built by dpkg-buildpackage from a copy of the tree: build-deb/vomb_*.deb.
 deb: setup
 	scripts/build-deb build-deb
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(PORTABLE_DIR) $(ARM64_DIR) $(S390X_DIR) $(WINDOWS_DIR) build-deb
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(PORTABLE_DIR) $(ARM64_DIR) $(S390X_DIR) $(WINDOWS_DIR) \
+		$(LINUX_PACKAGES_DIR) build-deb

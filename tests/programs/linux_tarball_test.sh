@@ -4,7 +4,7 @@
 # an older install and after an install that stopped halfway, and the uninstall, which removes
 # exactly the listed files and keeps the user's inputs and other programs' files.
 # Usage: linux_tarball_test.sh PACKAGES PROGRAMS
-#   PACKAGES: the folder scripts/pack-linux made; PROGRAMS: the programs it packed
+#   PACKAGES: the folder scripts/pack-linux made; PROGRAMS: the folder of the programs it packed
 set -euo pipefail
 
 packages=$(realpath "$1")
@@ -22,9 +22,11 @@ unpacked=$work/$name
 # What the tarball holds: one folder, the programs as they were built, and what the Debian
 # package installs beside them.
 check "the tarball's top-level entries" "$name/" "$(tar -tJf "$tarball" | cut -d/ -f1 | sort -u)/"
-for p in vomb vomb-calc; do
-    if cmp -s "$programs/$p" "$unpacked/bin/$p"; then ok "bin/$p is the built $p, byte for byte"
-    else fail "bin/$p differs from $programs/$p"; fi
+calc=$programs/vomb-calc
+[ -x "$calc" ] || calc=$programs/tools/vomb-calc
+for p in "$programs/vomb" "$calc"; do
+    if cmp -s "$p" "$unpacked/bin/${p##*/}"; then ok "bin/${p##*/} is the built one, byte for byte"
+    else fail "bin/${p##*/} differs from $p"; fi
 done
 cd "$unpacked"
 for f in install.sh share/applications/*.desktop share/metainfo/*.metainfo.xml \
