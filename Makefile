@@ -108,11 +108,13 @@ bench: build build-portable
 	bench/compare_formats.sh $(BUILD_DIR) $(PORTABLE_DIR)
 
 # Start-up time and memory of the program against a minimal Qt window (bench/startup_floor.cpp),
-# on an Xvfb of its own, also with GNOME's platform theme; RUNS interleaved runs of each.
+# on an Xvfb of its own, also with GNOME's platform theme; RUNS interleaved runs of each. The
+# self-contained program of $(LINUX_BUNDLE_DIR) joins them when it is built (make linux-bundle).
 RUNS ?= 21
 bench-startup: build
-	$(BUILD_DIR)/bench/vomb-startup-bench --runs $(RUNS) --gnome $(BUILD_DIR)/vomb \
-		$(BUILD_DIR)/bench/startup-floor
+	$(BUILD_DIR)/bench/vomb-startup-bench --runs $(RUNS) --gnome \
+		$(if $(wildcard $(LINUX_BUNDLE_DIR)/vomb),--self-contained $(LINUX_BUNDLE_DIR)/vomb) \
+		$(BUILD_DIR)/vomb $(BUILD_DIR)/bench/startup-floor
 
 # The same two natively on Wayland (a headless weston), timed to the first frame by their own
 # protocol logs.

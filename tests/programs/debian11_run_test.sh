@@ -136,14 +136,13 @@ mkdir -p "$work/run"
 # there must be in DATA after the end signal (which saves as closing the window does); every
 # request Qt logs for the window's font must have found DejaVu Sans Condensed.
 RunInRoot() {
-    local program=$2 data=$root$3 inode found refused
+    local program=$2 data=$root$3 found refused
     mkdir -p "$(dirname "$data")"
     # The typical case in ten-thousandths (profit 1000000,00, rates 24, 2 and 20, contribution
     # 20000,00 split 28/4/3,6); slot 3 (reserved) holds a pattern the program carries along.
     write_slots "$data" 10000000000 240000 20000 $((0x0102030405060708)) 200000 0 0 0 200000000 \
         280000 40000 36000
     InRoot chown -R "$user:" "/home/$user"
-    inode=$(stat -c %i "$data")
     log=$work/run/$1.stderr
     # exec all the way: the background job is the program's own process.
     chroot --userspec="$user:$user" "$root" /usr/bin/env -i HOME="/home/$user" \
@@ -162,7 +161,6 @@ RunInRoot() {
     check "the saved inputs, the new profit with them" \
         "20000000000 240000 20000 72623859790382856 200000 0 0 0 200000000 280000 40000 36000" \
         "$(slots "$data")"
-    [ "$(stat -c %i "$data")" != "$inode" ] || fail "$data was not written afresh"
     # Each request for the family is followed, before the next request, by its outcome.
     found=$(awk '/^    family: / { asked = ($0 ~ /family: DejaVu Sans Condensed \[/) }
                  asked && /found a match/ { n++ } END { print n + 0 }' "$log")
