@@ -42,8 +42,8 @@ fi
 
 # Files: the tarball's, under /usr, vomb's own folders listed as its own; the menu entry runs
 # vomb from PATH.
-expected=$({ sed 's|^|/usr/|' "$unpacked/MANIFEST"; echo /usr/share/doc/vomb; echo /usr/share/doc/vomb/licenses; } |
-    LC_ALL=C sort)
+expected=$({ sed 's|^|/usr/|' "$unpacked/MANIFEST"
+    cd "$unpacked" && find share/doc/vomb -type d -printf '/usr/%p\n'; } | LC_ALL=C sort)
 check "rpm -qpl: the tarball's files under /usr" "$expected" "$(rpm_q -l | LC_ALL=C sort)"
 check "every file is root's" "" \
     "$(rpm_q --qf '[%{FILEUSERNAME}:%{FILEGROUPNAME} %{FILENAMES}\n]' | grep -v '^root:root ' || true)"

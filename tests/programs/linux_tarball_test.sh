@@ -31,11 +31,19 @@ done
 cd "$unpacked"
 for f in install.sh share/applications/*.desktop share/metainfo/*.metainfo.xml \
     share/icons/hicolor/{16x16,32x32,48x48}/apps/vomb.png share/icons/hicolor/scalable/apps/vomb.svg \
-    share/man/man1/vomb.1 share/man/man1/vomb-calc.1 share/doc/vomb/LICENSE \
-    share/doc/vomb/licenses/{Qt,Qt-translations,DejaVu-fonts,GCC-runtime}-copyright; do
+    share/man/man1/vomb.1 share/man/man1/vomb-calc.1 share/doc/vomb/LICENSE; do
     present "the tarball holds $f" "$unpacked/$f"
 done
 cd - >/dev/null
+# The licences of what the programs carry: as their build gathered them, if it did.
+if [ -d "$programs/licenses" ]; then
+    check "share/doc/vomb/licenses is the build's licenses/" "" \
+        "$(diff -r "$programs/licenses" "$unpacked/share/doc/vomb/licenses" 2>&1)"
+else
+    for f in Qt Qt-translations DejaVu-fonts GCC-runtime; do
+        present "the tarball holds the licence $f" "$unpacked/share/doc/vomb/licenses/$f-copyright"
+    done
+fi
 check "MANIFEST names every file of bin/ and share/" \
     "$(cd "$unpacked" && find bin share -type f | LC_ALL=C sort)" "$(cat "$unpacked/MANIFEST")"
 
