@@ -179,9 +179,21 @@ absent "nothing written beside /usr/local/bin/vomb" "$root/usr/local/bin/vomb.da
 step "the user runs the own install; the inputs are beside it"
 RunInRoot user "/home/$user/.local/bin/vomb" "/home/$user/.local/bin/vomb.dat"
 
+# A system without one of the libraries: the loader's message names it (the README shows it
+# and the package that brings it).
+step "a system without libxkbcommon-x11"
+[ -n "$(find "$root/usr/lib" -name 'libxkbcommon-x11.so.0*' -print -delete)" ] ||
+    fail "libxkbcommon-x11.so.0 was not in the system"
+status=0
+As "$user" "/home/$user/.local/bin/vomb" >"$work/missing.log" 2>&1 || status=$?
+if [ "$status" -ne 0 ] && grep -q 'libxkbcommon-x11\.so\.0: cannot open shared object file' "$work/missing.log"; then
+    ok "without it vomb ends (exit $status) naming it: $(cat "$work/missing.log")"
+else
+    fail "without libxkbcommon-x11 vomb: exit $status, $(cat "$work/missing.log")"
+fi
+
 step "the user's uninstall, then root's"
-# shellcheck disable=SC2088  # the shell in the system expands it
-As "$user" '~/.local/share/vomb/uninstall.sh' >"$base/uninstall.log" 2>&1 ||
+As "$user" "/home/$user/.local/share/vomb/uninstall.sh" >"$base/uninstall.log" 2>&1 ||
     { cat "$base/uninstall.log"; fail "the user's uninstall.sh"; }
 check "the user's files left: the inputs alone" \
     "$(printf '%s\n' bin/vomb.dat share/vomb/vomb.dat)" \
