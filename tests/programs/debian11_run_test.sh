@@ -46,6 +46,7 @@ read -ra root_packages <<<"$(printf '%s\n' "${root_packages[@]}" | sort -u | tr 
 ok "packages: ${root_packages[*]}"
 
 step "a minimal Debian 11 with those packages (scripts/debian-root)"
+mkdir -p "$base"
 "$source_dir/scripts/debian-root" bullseye "$base/bullseye" "${root_packages[@]}" 2>"$base/debian-root.log" ||
     { cat "$base/debian-root.log"; fatal "scripts/debian-root"; }
 # Each run works on a layer of its own over the kept system, in memory.
