@@ -12,7 +12,7 @@ JOBS ?= $(shell nproc)
 .PHONY: all setup configure build run test test-sanitized test-soak test-soak-sanitized lint bench clean \
 	install uninstall bench-startup \
 	test-portable build-portable test-arm64 test-s390x bench-wayland-startup deb test-windows windows \
-	bench-windows-startup linux-packages test-linux-packages
+	bench-windows-startup linux-bundle test-linux-bundle linux-packages test-linux-packages
 
 all: build
 
@@ -41,6 +41,7 @@ test: configure
 	@$(LAYER) "sanitizers ($(SANITIZE_DIR)/)" $(SUBMAKE) test-sanitized
 	@$(LAYER) "lint (clang-tidy)" $(SUBMAKE) lint
 	@$(LAYER) "portable format ($(PORTABLE_DIR)/)" $(SUBMAKE) test-portable
+	@$(LAYER) "self-contained Linux program ($(LINUX_BUNDLE_DIR)/)" $(SUBMAKE) test-linux-bundle
 	@$(LAYER) "64-bit ARM under qemu ($(ARM64_DIR)/)" $(SUBMAKE) test-arm64
 	@$(LAYER) "IBM Z under qemu ($(S390X_DIR)/)" $(SUBMAKE) test-s390x
 	@$(LAYER) "Windows under Wine ($(WINDOWS_DIR)/)" $(SUBMAKE) test-windows
@@ -93,9 +94,20 @@ test-s390x: build
 	JOBS=$(JOBS) scripts/test-cross s390x-linux-gnu $(BUILD_DIR) $(S390X_DIR)
 
 # The Windows edition in $(WINDOWS_DIR): vomb.exe, vomb-calc.exe and the installer, cross-built with
-# mingw-w64 against a static Qt that scripts/build-qt-windows builds once per machine (~35 min).
+# mingw-w64 against a static Qt that scripts/build-qt windows builds once per machine (~35 min).
 windows: setup
 	JOBS=$(JOBS) scripts/build-windows $(WINDOWS_DIR)
+
+# The self-contained x86-64 Linux program in $(LINUX_BUNDLE_DIR): vomb and vomb-calc built with clang
+# against a Debian 11 system and a static Qt that scripts/build-qt linux builds once per machine,
+# for any distribution with glibc 2.31 or newer. Its folder is a CMake build of its own.
+linux-bundle: setup
+	JOBS=$(JOBS) scripts/build-linux-bundle $(LINUX_BUNDLE_DIR)
+
+# Its whole suite against its own programs: the unit and window tests, the program tests (X11,
+# print, report, screen reader, every ending that saves), and what it needs of its system.
+test-linux-bundle: linux-bundle
+	ctest --test-dir $(LINUX_BUNDLE_DIR) --output-on-failure -j $(JOBS)
 
 # The same for 64-bit Windows, cross-built with mingw-w64 and run under Wine in a fresh prefix,
 # then compared with the Linux build: vomb-calc.exe --batch byte for byte, the data file bit for bit.
@@ -109,12 +121,11 @@ bench: build build-portable
 
 # Start-up time and memory of the program against a minimal Qt window (bench/startup_floor.cpp),
 # on an Xvfb of its own, also with GNOME's platform theme; RUNS interleaved runs of each. The
-# self-contained program of $(LINUX_BUNDLE_DIR) joins them when it is built (make linux-bundle).
+# self-contained program of $(LINUX_BUNDLE_DIR) runs beside them, against the same floor.
 RUNS ?= 21
-bench-startup: build
+bench-startup: build linux-bundle
 	$(BUILD_DIR)/bench/vomb-startup-bench --runs $(RUNS) --gnome \
-		$(if $(wildcard $(LINUX_BUNDLE_DIR)/vomb),--self-contained $(LINUX_BUNDLE_DIR)/vomb) \
-		$(BUILD_DIR)/vomb $(BUILD_DIR)/bench/startup-floor
+		--self-contained $(LINUX_BUNDLE_DIR)/vomb $(BUILD_DIR)/vomb $(BUILD_DIR)/bench/startup-floor
 
 # The same two natively on Wayland (a headless weston), timed to the first frame by their own
 # protocol logs.
@@ -141,14 +152,13 @@ uninstall:
 # The self-contained program of $(LINUX_BUNDLE_DIR) (vomb, tools/vomb-calc) packed for the systems
 # that cannot take the Debian package: $(LINUX_PACKAGES_DIR)/vomb-VERSION-linux-x86_64.tar.xz with
 # its install.sh, and vomb-VERSION-1.x86_64.rpm.
-linux-packages: setup
+linux-packages: linux-bundle
 	scripts/pack-linux $(LINUX_BUNDLE_DIR) $(LINUX_PACKAGES_DIR)
 
-# Their tests in $(BUILD_DIR) (label linux-packages): the tarball's install.sh, the .rpm by rpm -qp,
-# and the program in a minimal Debian 11 (root only).
-test-linux-packages: build
-	@cmake -B $(BUILD_DIR) -DVOMB_LINUX_PROGRAMS=$(abspath $(LINUX_BUNDLE_DIR)) >/dev/null
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -L linux-packages
+# Their tests alone (label linux-packages, also part of make test-linux-bundle): the tarball's
+# install.sh, the .rpm by rpm -qp, and the program in a minimal Debian 11 (root only).
+test-linux-packages: linux-bundle
+	ctest --test-dir $(LINUX_BUNDLE_DIR) --output-on-failure -L linux-packages
 
 # The Debian package, built by dpkg-buildpackage from a copy of the tree: build-deb/vomb_*.deb.
 deb: setup
@@ -156,4 +166,4 @@ deb: setup
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(PORTABLE_DIR) $(ARM64_DIR) $(S390X_DIR) $(WINDOWS_DIR) \
-		$(LINUX_PACKAGES_DIR) build-deb
+		$(LINUX_BUNDLE_DIR) $(LINUX_PACKAGES_DIR) build-deb

@@ -1,5 +1,5 @@
-# The Windows programs' own parts: resources (icon, version information, manifest), the window
-# program's GUI subsystem, and the font the window is drawn for, carried inside the program.
+# The Windows programs' own parts: resources (icon, version information, manifest) and the window
+# program's GUI subsystem. What the program carries as any on a static Qt: cmake/Carried.cmake.
 enable_language(RC)
 
 # Windows numbers a version in four parts; the fourth, a build number, is not used.
@@ -52,14 +52,4 @@ if(TARGET vomb)
   vomb_windows_resources(vomb "Taxes and contributions of an individual entrepreneur"
                          "Налоги и взносы индивидуального предпринимателя"
                          "${PROJECT_SOURCE_DIR}/windows/vomb.ico")
-  find_file(VOMB_FONT_FILE DejaVuSansCondensed.ttf
-            PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-  get_filename_component(_vomb_font_dir ${VOMB_FONT_FILE} DIRECTORY)
-  qt_add_resources(vomb fonts PREFIX /fonts BASE ${_vomb_font_dir} FILES ${VOMB_FONT_FILE})
-  # Qt's own Russian texts (the print and save dialogs), which a Windows Qt has nowhere else.
-  find_file(VOMB_QT_TRANSLATION qtbase_ru.qm PATHS /usr/share/qt6/translations NO_DEFAULT_PATH
-            NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-  get_filename_component(_vomb_translation_dir ${VOMB_QT_TRANSLATION} DIRECTORY)
-  qt_add_resources(vomb translations PREFIX /translations BASE ${_vomb_translation_dir}
-                   FILES ${VOMB_QT_TRANSLATION})
 endif()

@@ -9,7 +9,7 @@ set(CMAKE_CXX_COMPILER ${VOMB_CROSS_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${VOMB_CROSS_TRIPLET}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${VOMB_CROSS_TRIPLET})
-# The static Qt for Windows (scripts/build-qt-windows prints its folder) is a root of its own.
+# The static Qt for Windows (scripts/build-qt windows prints its folder) is a root of its own.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VOMB_WINDOWS_QT)
 if(VOMB_WINDOWS_QT)
   list(APPEND CMAKE_FIND_ROOT_PATH ${VOMB_WINDOWS_QT})

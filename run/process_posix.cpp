@@ -1,5 +1,9 @@
 #include <csignal>
 
+#include <QFile>
+#include <QFontDatabase>
+#include <QString>
+
 #include "run/process.h"
 
 namespace vomb::run {
@@ -10,7 +14,11 @@ void PrepareProcess() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-// The window's font, DejaVu Sans Condensed, is a dependency of the package.
-void PrepareApplication() {}
+void PrepareApplication() {
+    // The window's font, DejaVu Sans Condensed, is a dependency of the Debian package; the
+    // self-contained program carries it (cmake/Carried.cmake), as its system may not have it.
+    const QString carried = QStringLiteral(":/fonts/DejaVuSansCondensed.ttf");
+    if (QFile::exists(carried)) QFontDatabase::addApplicationFont(carried);
+}
 
 }  // namespace vomb::run

@@ -9,7 +9,7 @@ void PrepareProcess() {}
 
 void PrepareApplication() {
     // Windows has no DejaVu Sans Condensed, for which the layout is drawn: the program carries it
-    // (the "fonts" resource of the program, cmake/Windows.cmake).
+    // (the "fonts" resource of the program, cmake/Carried.cmake).
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSansCondensed.ttf"));
 }
 

@@ -10,7 +10,7 @@ namespace vomb::ui {
 bool InstallQtTranslation() {
     // Owned by the application, which keeps using it until the end of the run.
     auto* translator = new QTranslator(QCoreApplication::instance());
-    // The Windows program carries the file (cmake/Windows.cmake); elsewhere it is the system's.
+    // A program on a static Qt carries the file (cmake/Carried.cmake); elsewhere it is the system's.
     const QLocale russian(QLocale::Russian, QLocale::Russia);
     if (!translator->load(russian, QStringLiteral("qtbase"), QStringLiteral("_"),
                           QStringLiteral(":/translations")) &&

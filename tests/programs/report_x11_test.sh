@@ -3,15 +3,32 @@
 # Shift+F1 opens "Как получено" at the top or at the focused result and Esc closes it, its text
 # is the account that vomb-calc --explain gives for the same inputs; Ctrl+Shift+C leaves a plain
 # and an HTML table on the clipboard; Ctrl+Shift+S through Qt's save dialog writes a PDF whose
-# text holds every caption and figure, in embedded fonts.
-# Usage: report_x11_test.sh PROGRAM VOMB-CALC. Skips (77) only when Xvfb cannot start.
+# text holds every caption and figure, in embedded fonts, all of them DejaVu Sans Condensed.
+# With --no-condensed-font, the system shows the program no DejaVu Sans Condensed, only DejaVu
+# Sans: a program that carries the font must still set the report in it.
+# Usage: report_x11_test.sh PROGRAM VOMB-CALC [--no-condensed-font]. Skips (77) only when Xvfb
+# cannot start.
 set -euo pipefail
 
 program=$1
 calc=$2
 # shellcheck source=lib/test_lib.sh
 source "$(dirname "$0")/lib/test_lib.sh"
-require pdftotext pdffonts
+require pdftotext pdffonts fc-list
+if [ "${3:-}" = --no-condensed-font ]; then
+    # fontconfig of the test's own, over a folder with DejaVu Sans alone.
+    mkdir -p "$work/fonts"
+    for face in DejaVuSans.ttf DejaVuSans-Bold.ttf; do
+        ln -s "/usr/share/fonts/truetype/dejavu/$face" "$work/fonts/$face"
+    done
+    cat >"$work/fonts.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig><dir>$work/fonts</dir><cachedir>$work/fontconfig-cache</cachedir></fontconfig>
+EOF
+    export FONTCONFIG_FILE=$work/fonts.conf
+    ! fc-list | grep -q Condensed || fatal "the test's fontconfig still shows a condensed font"
+fi
 use_xvfb
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 mkdir -p "$HOME"
@@ -86,6 +103,8 @@ done
 check "every caption and figure in the PDF's text" "" "${missing[*]}"
 not_embedded=$(pdffonts "$pdf" | tail -n +3 | awk '$(NF-4) != "yes"')
 check "every font of the PDF embedded" "" "$not_embedded"
+other_fonts=$(pdffonts "$pdf" | tail -n +3 | awk '$1 !~ /^([A-Z]{6}\+)?DejaVuSansCondensed(-Bold)?$/')
+check "every font of the PDF DejaVu Sans Condensed" "" "$other_fonts"
 
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
 finish
