@@ -68,8 +68,10 @@ remove_listed() {  # remove_listed LIST [KEEP]: every file of LIST that KEEP doe
 # vomb's own folders go once empty; the shared ones (bin, the icon theme's) stay, and so does
 # share/vomb when it holds the user's inputs.
 remove_own_folders() {
-  for d in share/doc/vomb/licenses share/doc/vomb share/vomb; do
-    rmdir -- "$prefix/$d" 2>/dev/null || true
+  for d in share/doc/vomb share/vomb; do
+    [ -d "$prefix/$d" ] || continue
+    # Deepest first; rmdir leaves any folder that still holds something.
+    find "$prefix/$d" -depth -type d -exec rmdir {} \; 2>/dev/null || true
   done
 }
 
