@@ -151,13 +151,7 @@ RunInRoot() {
         QT_LOGGING_RULES=qt.text.font.match=true "$program" 2>"$log" &
     app_pid=$!
     pids+=("$app_pid")
-    # Ready as await_ready has it, the window found by its process and checked by its
-    # _NET_WM_NAME: a Qt without Xlib sets no WM_NAME, which xdotool's --name reads.
-    wait_for 20 catches_term "$app_pid" "$root$program" || fatal "$program set up no end signals"
-    wid=$(wait_for 20 visible_window_of "$app_pid") ||
-        fatal "no window of $program; its windows now: $(windows_of "$app_pid")"
-    check "its window's title" "$title" "$(xdotool getwindowname "$wid")"
-    wait_for 20 has_focus "$wid" || fatal "the window $wid never got the focus"
+    await_ready "$app_pid" "$root$program"
     ok "$program shows its window in Debian 11"
     expect_field "1000000,00" "the loaded profit shows in the window"
     keys ctrl+a 2 0 0 0 0 0 0
@@ -178,12 +172,6 @@ RunInRoot() {
     else
         fail "DejaVu Sans Condensed: found $found times, not found $refused times"
     fi
-}
-
-visible_window_of() {
-    local ids
-    ids=$(xdotool search --all --onlyvisible --pid "$1" 2>/dev/null) && [ -n "$ids" ] &&
-        head -n 1 <<<"$ids"
 }
 
 step "the user runs root's install; the inputs are in the user's data folder"
