@@ -14,7 +14,9 @@ qt_add_resources(ui translations PREFIX /translations BASE ${_vomb_translation_d
                  FILES ${VOMB_QT_TRANSLATION})
 
 # A static Qt links a program with the system's own platform alone. The Linux program carries the
-# offscreen one as well, which a run without a display (and the tests) ask for.
+# offscreen one as well, which a run without a display (and the tests) ask for, and the compose
+# input context, with which an installed Qt takes dead keys and the Compose key on X11.
 if(NOT WIN32)
-  qt_import_plugins(vomb INCLUDE Qt6::QOffscreenIntegrationPlugin)
+  qt_import_plugins(vomb INCLUDE Qt6::QOffscreenIntegrationPlugin
+                    Qt6::QComposePlatformInputContextPlugin)
 endif()
