@@ -11,7 +11,7 @@ packages=$(realpath "$1")
 programs=$(realpath "$2")
 # shellcheck source=lib/test_lib.sh
 source "$(dirname "$0")/lib/test_lib.sh"
-require desktop-file-validate
+require desktop-file-validate strip readelf
 
 tarball=$(ls "$packages"/vomb-*-linux-x86_64.tar.xz)
 name=$(basename "$tarball" .tar.xz)
@@ -19,14 +19,19 @@ chmod 755 "$work"
 tar -xJf "$tarball" -C "$work"
 unpacked=$work/$name
 
-# What the tarball holds: one folder, the programs as they were built, and what the Debian
-# package installs beside them.
+# What the tarball holds: one folder, the programs as they were built (stripped), and what the
+# Debian package installs beside them.
 check "the tarball's top-level entries" "$name/" "$(tar -tJf "$tarball" | cut -d/ -f1 | sort -u)/"
 calc=$programs/vomb-calc
 [ -x "$calc" ] || calc=$programs/tools/vomb-calc
 for p in "$programs/vomb" "$calc"; do
-    if cmp -s "$p" "$unpacked/bin/${p##*/}"; then ok "bin/${p##*/} is the built one, byte for byte"
-    else fail "bin/${p##*/} differs from $p"; fi
+    strip -o "$work/stripped" "$p"
+    if cmp -s "$work/stripped" "$unpacked/bin/${p##*/}"; then
+        ok "bin/${p##*/} is the built one, stripped"
+    else
+        fail "bin/${p##*/} differs from $p stripped"
+    fi
+    check "bin/${p##*/} has no symbol table" "" "$(readelf -S "$unpacked/bin/${p##*/}" | grep -w symtab || true)"
 done
 cd "$unpacked"
 for f in install.sh share/applications/*.desktop share/metainfo/*.metainfo.xml \
