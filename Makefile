@@ -9,6 +9,8 @@ SANITIZE_DIR = $(call read_once,SANITIZE_DIR,sanitize)
 PORTABLE_DIR = $(call read_once,PORTABLE_DIR,portable)
 WINDOWS_DIR = $(call read_once,WINDOWS_DIR,windows)
 LINUX_BUNDLE_DIR = $(call read_once,LINUX_BUNDLE_DIR,linux-bundle)
+# The tarball and the .rpm of the self-contained program: not a build, only their folder.
+LINUX_PACKAGES_DIR ?= build-linux-packages
 JOBS ?= $(shell nproc)
 # ctest runs the tests of a preset with as many jobs as the builds.
 export CTEST_PARALLEL_LEVEL = $(JOBS)
@@ -16,7 +18,7 @@ export CTEST_PARALLEL_LEVEL = $(JOBS)
 .PHONY: all setup configure build run test test-sanitized test-soak test-soak-sanitized lint bench clean \
 	install uninstall bench-startup \
 	test-portable build-portable test-arm64 test-s390x bench-wayland-startup deb test-windows windows \
-	bench-windows-startup linux-bundle test-linux-bundle
+	bench-windows-startup linux-bundle test-linux-bundle linux-packages test-linux-packages
 
 all: build
 
@@ -125,11 +127,12 @@ bench: build build-portable
 	bench/compare_formats.sh $(BUILD_DIR) $(PORTABLE_DIR)
 
 # Start-up time and memory of the program against a minimal Qt window (bench/startup_floor.cpp),
-# on an Xvfb of its own, also with GNOME's platform theme; RUNS interleaved runs of each.
+# on an Xvfb of its own, also with GNOME's platform theme; RUNS interleaved runs of each. The
+# self-contained program of $(LINUX_BUNDLE_DIR) runs beside them, against the same floor.
 RUNS ?= 21
-bench-startup: build
-	$(BUILD_DIR)/bench/vomb-startup-bench --runs $(RUNS) --gnome $(BUILD_DIR)/vomb \
-		$(BUILD_DIR)/bench/startup-floor
+bench-startup: build linux-bundle
+	$(BUILD_DIR)/bench/vomb-startup-bench --runs $(RUNS) --gnome \
+		--self-contained $(LINUX_BUNDLE_DIR)/vomb $(BUILD_DIR)/vomb $(BUILD_DIR)/bench/startup-floor
 
 # The same two natively on Wayland (a headless weston), timed to the first frame by their own
 # protocol logs.
@@ -153,10 +156,21 @@ install: build
 uninstall:
 	cmake -DPREFIX="$(PREFIX)" -P cmake/Uninstall.cmake
 
+# The self-contained program of $(LINUX_BUNDLE_DIR) (vomb, tools/vomb-calc) packed for the systems
+# that cannot take the Debian package: $(LINUX_PACKAGES_DIR)/vomb-VERSION-linux-x86_64.tar.xz with
+# its install.sh, and vomb-VERSION-1.x86_64.rpm.
+linux-packages: linux-bundle
+	scripts/pack-linux $(LINUX_BUNDLE_DIR) $(LINUX_PACKAGES_DIR)
+
+# Their tests alone (label linux-packages, also part of make test-linux-bundle): the tarball's
+# install.sh, the .rpm by rpm -qp, and the program in a minimal Debian 11 (root only).
+test-linux-packages: linux-bundle
+	ctest --preset linux-bundle -L linux-packages
+
 # The Debian package, built by dpkg-buildpackage from a copy of the tree: build-deb/vomb_*.deb.
 deb: setup
 	scripts/build-deb build-deb
 
 clean:
 	rm -rf $(foreach preset,default sanitize portable arm64 s390x windows linux-bundle,$(call preset_folder,$(preset))) \
-		build-deb
+		$(LINUX_PACKAGES_DIR) build-deb

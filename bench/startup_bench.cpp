@@ -3,8 +3,10 @@
 // and to its first paint (the first DamageNotify on that window), and one second after the map
 // reads the process's Rss and Private_Dirty from /proc/PID/smaps_rollup. The cases run
 // interleaved, so that drifts of the machine hit all of them alike.
-// Usage: vomb-startup-bench [--runs N] [--gnome] VOMB FLOOR [OTHER-VOMB...]
-// (make bench-startup). Other builds of vomb, such as one before a change, run as more cases.
+// Usage: vomb-startup-bench [--runs N] [--gnome] [--self-contained VOMB] VOMB FLOOR [OTHER-VOMB...]
+// (make bench-startup). Other builds of vomb, such as one before a change, run as more cases;
+// --self-contained names the build on a static Qt (make linux-bundle), measured against the
+// same floor on the shared Qt.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -269,6 +271,7 @@ std::vector<double> Column(const Case& c, Field field) {
 int main(int argc, char* argv[]) {
     int runs = 15;
     bool gnome = false;
+    std::string self_contained;
     std::vector<std::string> programs;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -276,12 +279,15 @@ int main(int argc, char* argv[]) {
             runs = std::atoi(argv[++i]);
         } else if (arg == "--gnome") {
             gnome = true;
+        } else if (arg == "--self-contained" && i + 1 < argc) {
+            self_contained = argv[++i];
         } else {
             programs.push_back(arg);
         }
     }
     if (programs.size() < 2 || runs < 1) {
-        std::fputs("usage: vomb-startup-bench [--runs N] [--gnome] VOMB FLOOR [OTHER-VOMB...]\n",
+        std::fputs("usage: vomb-startup-bench [--runs N] [--gnome] [--self-contained VOMB] VOMB FLOOR "
+                   "[OTHER-VOMB...]\n",
                    stderr);
         return 2;
     }
@@ -315,6 +321,11 @@ int main(int argc, char* argv[]) {
         const std::string label = "other " + std::to_string(i - 1);
         cases.push_back({label, copy(programs[i], label), {}, base_env, "floor", {}, 0, 0});
     }
+    const std::string bundled =
+        self_contained.empty() ? "" : copy(self_contained, "self-contained");
+    if (!bundled.empty()) {
+        cases.push_back({"vomb, self-contained", bundled, {}, base_env, "floor", {}, 0, 0});
+    }
     if (gnome) {
         cases.push_back({"floor, GNOME", floor, {}, gnome_env, "", {}, 0, 0});
         // Qt's own -style option: what pinning the style costs or saves on that desktop.
@@ -327,6 +338,10 @@ int main(int argc, char* argv[]) {
                          0,
                          0});
         cases.push_back({"vomb, GNOME", vomb, {}, gnome_env, "floor, GNOME", {}, 0, 0});
+        if (!bundled.empty()) {
+            cases.push_back({"vomb, self-contained, GNOME", bundled, {}, gnome_env, "floor, GNOME",
+                             {}, 0, 0});
+        }
     }
 
     for (Case& c : cases) server.Run(c);  // warm-up: page cache, fontconfig cache, data file

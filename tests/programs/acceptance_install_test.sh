@@ -47,11 +47,13 @@ else
     fail "hicolor scalable/apps/vomb.svg missing or different"
 fi
 
-# The program has run and kept its inputs beside itself; uninstalling leaves them.
+# The program has run and kept its inputs beside itself, and an installed build (the Debian
+# package's) its own in the data folder, which in ~/.local is share/vomb; uninstalling leaves both.
 head -c 96 /dev/zero >"$prefix/bin/vomb.dat"
+head -c 96 /dev/zero >"$prefix/share/vomb/vomb.dat"
 "$cmake" -DPREFIX="$prefix" -P "$source/cmake/Uninstall.cmake" >/dev/null
 files_after=$(cd "$prefix" && find . -type f | sort)
-expected=$(printf '%s\n./bin/vomb.dat\n' "$files_before" | sort)
+expected=$(printf '%s\n./bin/vomb.dat\n./share/vomb/vomb.dat\n' "$files_before" | sort)
 if [ "$files_after" = "$expected" ]; then
     ok "uninstall removes exactly what was installed"
 else
