@@ -156,9 +156,9 @@ install: build
 uninstall:
 	cmake -DPREFIX="$(PREFIX)" -P cmake/Uninstall.cmake
 
-# The self-contained program of $(LINUX_BUNDLE_DIR) (vomb, tools/vomb-calc) packed for the systems
-# that cannot take the Debian package: $(LINUX_PACKAGES_DIR)/vomb-VERSION-linux-x86_64.tar.xz with
-# its install.sh, and vomb-VERSION-1.x86_64.rpm.
+# The self-contained program of $(LINUX_BUNDLE_DIR) (vomb, installed/vomb, vomb-calc) packed for
+# the systems that cannot take the Debian package: $(LINUX_PACKAGES_DIR)/vomb-VERSION-linux-x86_64.tar.xz
+# with its install.sh, and vomb-VERSION-1.x86_64.rpm; both install installed/vomb.
 linux-packages: linux-bundle
 	scripts/pack-linux $(LINUX_BUNDLE_DIR) $(LINUX_PACKAGES_DIR)
 

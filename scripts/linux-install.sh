@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs vomb from the folder this script is in: per user into ~/.local, or, run as root, for
-# every user into /usr/local. Each install lists its files in PREFIX/share/vomb/installed-files;
+# every user into /usr/local; the installed vomb keeps each user's inputs in that user's
+# ~/.local/share/vomb/vomb.dat. Each install lists its files in PREFIX/share/vomb/installed-files;
 # --uninstall removes exactly those, and the saved inputs (vomb.dat) stay where they are.
 # Installing again, a newer version too, replaces the listed files and removes those no longer
 # shipped. Installed, this script is PREFIX/share/vomb/uninstall.sh and uninstalls its prefix.
@@ -84,7 +85,9 @@ if [ "$action" = uninstall ]; then
 fi
 
 # The files to install are those the tarball was made with (MANIFEST), not whatever the folder
-# holds now: a vomb run where it was unpacked keeps its vomb.dat beside itself.
+# holds now: a vomb run where it was unpacked keeps its vomb.dat beside itself. That vomb is the
+# portable one; MANIFEST's installed/bin/vomb, which keeps each user's inputs in that user's data
+# folder, goes in its place, as every installed/X goes to X.
 [ -f "$here/MANIFEST" ] || die "run the install.sh of the unpacked vomb folder"
 [ "$(cd "$prefix" 2>/dev/null && pwd -P)" != "$(cd "$here" && pwd -P)" ] ||
   die "$prefix is the unpacked folder itself"
@@ -99,7 +102,7 @@ mkdir -p "$prefix/share/vomb"
 new_list=$(mktemp)
 trap 'rm -f "$new_list"' EXIT
 {
-  echo "$payload" | while IFS= read -r f; do echo "$prefix/$f"; done
+  echo "$payload" | while IFS= read -r f; do echo "$prefix/${f#installed/}"; done
   echo "$uninstaller"
   echo "$list"
 } >"$new_list"
@@ -131,11 +134,12 @@ place() {  # place SOURCE TARGET MODE
   mv -f "$2.new" "$2"
 }
 echo "$payload" | while IFS= read -r f; do
-  case $f in
+  target=${f#installed/}
+  case $target in
     bin/*) mode=755 ;;
     *) mode=644 ;;
   esac
-  place "$here/$f" "$prefix/$f" "$mode"
+  place "$here/$f" "$prefix/$target" "$mode"
 done
 place "$here/install.sh" "$uninstaller" 755
 

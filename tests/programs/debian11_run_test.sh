@@ -2,8 +2,9 @@
 # The self-contained program's tarball in a minimal Debian 11 (glibc 2.31, libstdc++ of GCC 10),
 # with only the libraries the programs name (their sonames' packages) and neither Qt nor
 # fonts-dejavu-extra: install.sh as root, then as a user; both installs run on this machine's
-# Xvfb, load and save their inputs, set the window's text in the embedded DejaVu Sans Condensed;
-# then both uninstall, keeping the inputs. Needs root (debootstrap, chroot, mounts) and the
+# Xvfb, root's by root and then by the user, each user's inputs in that user's own data folder and
+# nothing beside the program; they load and save their inputs, set the window's text in the
+# embedded DejaVu Sans Condensed; then both uninstall, keeping the inputs. Needs root (debootstrap, chroot, mounts) and the
 # network the first time (scripts/debian-root keeps the system while its packages stay the same).
 # Skips (77) without root.
 # Usage: debian11_run_test.sh SOURCE_DIR PACKAGES WORK_DIR
@@ -28,7 +29,7 @@ tar -xJf "$tarball" -C "$work"
 # calls them (the same names in Debian 11). Qt and the C++ runtime must be in the programs.
 step "the packages of the programs' libraries"
 root_packages=()
-for soname in $(objdump -p "$work/$name/bin/vomb" "$work/$name/bin/vomb-calc" |
+for soname in $(objdump -p "$work/$name/installed/bin/vomb" "$work/$name/bin/vomb-calc" |
     awk '$1 == "NEEDED" { print $2 }' | sort -u); do
     file=$(ldconfig -p | awk -v s="$soname" '$1 == s && /x86-64/ && !n++ { print $NF }')
     package=""
@@ -132,36 +133,52 @@ mkdir -p "$root/tmp/.X11-unix"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" && mounts+=("$root/tmp/.X11-unix")
 mkdir -p "$work/run"
 
-# RunInRoot NAME PROGRAM DATA: the user's run of PROGRAM (a path in the system), whose inputs are
-# DATA: the typical inputs written there first must show in the window; a new profit typed
-# there must be in DATA after the end signal (which saves as closing the window does); every
-# request Qt logs for the window's font must have found DejaVu Sans Condensed.
+# RunInRoot NAME WHO PROGRAM DATA FIRST: WHO's run of PROGRAM (a path in the system), whose inputs
+# are DATA. FIRST typical: the typical inputs written there first must show in the window; FIRST
+# empty: DATA is not there yet, and the window starts at 0,00. A new profit typed there must be
+# in DATA after the end signal (which saves as closing the window does); every request Qt logs
+# for the window's font must have found DejaVu Sans Condensed.
 RunInRoot() {
-    local program=$2 data=$root$3 found refused
-    mkdir -p "$(dirname "$data")"
-    # The typical case in ten-thousandths (profit 1000000,00, rates 24, 2 and 20, contribution
-    # 20000,00 split 28/4/3,6); slot 3 (reserved) holds a pattern the program carries along.
-    write_slots "$data" 10000000000 240000 20000 $((0x0102030405060708)) 200000 0 0 0 200000000 \
-        280000 40000 36000
-    InRoot chown -R "$user:" "/home/$user"
+    local who=$2 program=$3 data=$root$4 home=/home/$2 found refused
+    [ "$who" != root ] || home=/root
+    case $5 in
+        typical)
+            mkdir -p "$(dirname "$data")"
+            # The typical case in ten-thousandths (profit 1000000,00, rates 24, 2 and 20,
+            # contribution 20000,00 split 28/4/3,6); slot 3 (reserved) holds a pattern the
+            # program carries along.
+            write_slots "$data" 10000000000 240000 20000 $((0x0102030405060708)) 200000 0 0 0 \
+                200000000 280000 40000 36000
+            InRoot chown -R "$who:" "$home" ;;
+        empty) absent "$who has no inputs before the first run" "$data" ;;
+    esac
     log=$work/run/$1.stderr
     # exec all the way: the background job is the program's own process.
-    chroot --userspec="$user:$user" "$root" /usr/bin/env -i HOME="/home/$user" \
+    chroot --userspec="$who:$who" "$root" /usr/bin/env -i HOME="$home" \
         PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 DISPLAY="$DISPLAY" \
         QT_LOGGING_RULES=qt.text.font.match=true "$program" 2>"$log" &
     app_pid=$!
     pids+=("$app_pid")
     await_ready "$app_pid" "$root$program"
-    ok "$program shows its window in Debian 11"
-    expect_field "1000000,00" "the loaded profit shows in the window"
+    ok "$program shows its window in Debian 11 to $who"
+    if [ "$5" = typical ]; then
+        expect_field "1000000,00" "the loaded profit shows in the window"
+    else
+        expect_field "0,00" "the window starts empty"
+    fi
     keys ctrl+a 2 0 0 0 0 0 0
     expect_field "2000000,00" "a new profit typed"
     kill -TERM "$app_pid"
     await_exit "$app_pid"
     check "$program ends on SIGTERM with exit status" 0 "$status"
-    check "the saved inputs, the new profit with them" \
-        "20000000000 240000 20000 72623859790382856 200000 0 0 0 200000000 280000 40000 36000" \
-        "$(slots "$data")"
+    if [ "$5" = typical ]; then
+        check "the saved inputs in $4, the new profit with them" \
+            "20000000000 240000 20000 72623859790382856 200000 0 0 0 200000000 280000 40000 36000" \
+            "$(slots "$data")"
+    else
+        check "the saved inputs in $4, the new profit alone" \
+            "20000000000 0 0 0 0 0 0 0 0 0 0 0" "$(slots "$data")"
+    fi
     # Each request for the family is followed, before the next request, by its outcome.
     found=$(awk '/^    family: / { asked = ($0 ~ /family: DejaVu Sans Condensed \[/) }
                  asked && /found a match/ { n++ } END { print n + 0 }' "$log")
@@ -174,11 +191,19 @@ RunInRoot() {
     fi
 }
 
-step "the user runs root's install; the inputs are in the user's data folder"
-RunInRoot system /usr/local/bin/vomb "/home/$user/.local/share/vomb/vomb.dat"
+# Root may write /usr/local/bin: an installed vomb there must still keep root's inputs in root's
+# own data folder, or every user would load them and could not save theirs.
+step "root runs root's install; the inputs are in root's data folder"
+RunInRoot system-root root /usr/local/bin/vomb /root/.local/share/vomb/vomb.dat typical
 absent "nothing written beside /usr/local/bin/vomb" "$root/usr/local/bin/vomb.dat"
-step "the user runs the own install; the inputs are beside it"
-RunInRoot user "/home/$user/.local/bin/vomb" "/home/$user/.local/bin/vomb.dat"
+root_inputs=$(slots "$root/root/.local/share/vomb/vomb.dat")
+step "the user runs root's install; the user's own inputs, empty at first"
+RunInRoot system-user "$user" /usr/local/bin/vomb "/home/$user/.local/share/vomb/vomb.dat" empty
+absent "still nothing beside /usr/local/bin/vomb" "$root/usr/local/bin/vomb.dat"
+check "root's inputs as root saved them" "$root_inputs" "$(slots "$root/root/.local/share/vomb/vomb.dat")"
+step "the user runs the own install; the inputs are in the same data folder"
+RunInRoot user "$user" "/home/$user/.local/bin/vomb" "/home/$user/.local/share/vomb/vomb.dat" typical
+absent "nothing written beside ~/.local/bin/vomb" "$root/home/$user/.local/bin/vomb.dat"
 
 # A system without one of the libraries: the loader's message names it (the README shows it
 # and the package that brings it).
@@ -196,13 +221,13 @@ fi
 step "the user's uninstall, then root's"
 As "$user" "/home/$user/.local/share/vomb/uninstall.sh" >"$base/uninstall.log" 2>&1 ||
     { cat "$base/uninstall.log"; fail "the user's uninstall.sh"; }
-check "the user's files left: the inputs alone" \
-    "$(printf '%s\n' bin/vomb.dat share/vomb/vomb.dat)" \
+check "the user's files left: the inputs alone" share/vomb/vomb.dat \
     "$(cd "$root/home/$user/.local" && find . -type f -printf '%P\n' | LC_ALL=C sort)"
 listed_present /usr/local/share/vomb/installed-files
 InRoot /usr/local/share/vomb/uninstall.sh >>"$base/uninstall.log" 2>&1 ||
     { cat "$base/uninstall.log"; fail "root's uninstall.sh"; }
 check "nothing of vomb left in /usr/local" "" "$(cd "$root/usr/local" && find . -name '*vomb*')"
+check "root's inputs stay" "$root_inputs" "$(slots "$root/root/.local/share/vomb/vomb.dat")"
 
 echo "Debian 11 test: $SECONDS s"
 finish

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The self-contained program's .rpm, read with rpm -qp: its requirements are the sonames the
 # programs need and no more, none of them Qt's or the C++ runtime's, glibc at most 2.31; its
-# files are the tarball's under /usr, owned by root, the programs byte for byte the tarball's.
+# files are those the tarball's install.sh installs, under /usr, owned by root, byte for byte the
+# tarball's: /usr/bin/vomb its installed vomb, not the portable one.
 # Usage: linux_rpm_test.sh PACKAGES
 #   PACKAGES: the folder scripts/pack-linux made
 set -euo pipefail
@@ -23,8 +24,8 @@ check "name, version and processor" "vomb $version x86_64" \
 
 # Requirements: the programs' sonames as rpmbuild reads them, each with the symbol versions
 # used; nothing named by hand.
-needed=$(for p in vomb vomb-calc; do
-    objdump -p "$unpacked/bin/$p" | awk '$1 == "NEEDED" { print $2 "()(64bit)" }'
+needed=$(for p in installed/bin/vomb bin/vomb-calc; do
+    objdump -p "$unpacked/$p" | awk '$1 == "NEEDED" { print $2 "()(64bit)" }'
 done | LC_ALL=C sort -u)
 requires=$(rpm_q --requires | LC_ALL=C sort -u)
 check "the unversioned requirements are the programs' sonames" "$needed" \
@@ -40,11 +41,11 @@ else
     fail "glibc $newest is required, newer than 2.31"
 fi
 
-# Files: the tarball's, under /usr, vomb's own folders listed as its own; the menu entry runs
-# vomb from PATH.
-expected=$({ sed 's|^|/usr/|' "$unpacked/MANIFEST"
+# Files: those of the tarball's MANIFEST, installed/X as X, under /usr, vomb's own folders listed
+# as its own; the menu entry runs vomb from PATH.
+expected=$({ sed 's|^installed/||; s|^|/usr/|' "$unpacked/MANIFEST"
     cd "$unpacked" && find share/doc/vomb -type d -printf '/usr/%p\n'; } | LC_ALL=C sort)
-check "rpm -qpl: the tarball's files under /usr" "$expected" "$(rpm_q -l | LC_ALL=C sort)"
+check "rpm -qpl: the tarball's installed files under /usr" "$expected" "$(rpm_q -l | LC_ALL=C sort)"
 check "every file is root's" "" \
     "$(rpm_q --qf '[%{FILEUSERNAME}:%{FILEGROUPNAME} %{FILENAMES}\n]' | grep -v '^root:root ' || true)"
 check "the programs are 755" "-rwxr-xr-x -rwxr-xr-x" \
@@ -56,7 +57,13 @@ check "the menu entry's Exec" "Exec=vomb" "$(grep '^Exec=' "$work/payload/usr/$e
 differing=""
 while IFS= read -r f; do
     case $f in share/applications/*) continue ;; esac
-    cmp -s "$unpacked/$f" "$work/payload/usr/$f" || differing+=" $f"
+    cmp -s "$unpacked/$f" "$work/payload/usr/${f#installed/}" || differing+=" $f"
 done <"$unpacked/MANIFEST"
 check "the payload's files, the programs with them, are the tarball's byte for byte" "" "$differing"
+if cmp -s "$unpacked/installed/bin/vomb" "$work/payload/usr/bin/vomb" &&
+    ! cmp -s "$unpacked/bin/vomb" "$work/payload/usr/bin/vomb"; then
+    ok "/usr/bin/vomb is the tarball's installed vomb, not its portable one"
+else
+    fail "/usr/bin/vomb is not the tarball's installed/bin/vomb alone"
+fi
 finish

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # The self-contained program's tarball and its install.sh, on this machine: the files it
-# carries, a per-user install and one into a prefix that needs quoting, installing twice, over
-# an older install and after an install that stopped halfway, and the uninstall, which removes
-# exactly the listed files and keeps the user's inputs and other programs' files.
-# Usage: linux_tarball_test.sh PACKAGES PROGRAMS
-#   PACKAGES: the folder scripts/pack-linux made; PROGRAMS: the folder of the programs it packed
+# carries, a per-user install whose vomb keeps the inputs in the user's data folder, one into a
+# prefix that needs quoting, installing twice, over an older install and after an install that
+# stopped halfway, and the uninstall, which removes exactly the listed files and keeps the user's
+# inputs and other programs' files.
+# Usage: linux_tarball_test.sh PACKAGES PROGRAMS [INSTALLED]
+#   PACKAGES: the folder scripts/pack-linux made; PROGRAMS and INSTALLED: the folders of the
+#   programs it packed (INSTALLED by default PROGRAMS/installed)
 set -euo pipefail
 
 packages=$(realpath "$1")
 programs=$(realpath "$2")
+installed=$(realpath "${3:-$programs/installed}")
 # shellcheck source=lib/test_lib.sh
 source "$(dirname "$0")/lib/test_lib.sh"
 require desktop-file-validate strip readelf
@@ -19,20 +22,25 @@ chmod 755 "$work"
 tar -xJf "$tarball" -C "$work"
 unpacked=$work/$name
 
-# What the tarball holds: one folder, the programs as they were built (stripped), and what the
-# Debian package installs beside them.
+# What the tarball holds: one folder, the programs as they were built (stripped): the portable
+# vomb in bin/, the installed one in installed/bin/; and what the Debian package installs beside
+# them.
 check "the tarball's top-level entries" "$name/" "$(tar -tJf "$tarball" | cut -d/ -f1 | sort -u)/"
 calc=$programs/vomb-calc
 [ -x "$calc" ] || calc=$programs/tools/vomb-calc
-for p in "$programs/vomb" "$calc"; do
+for pair in "bin/vomb $programs/vomb" "installed/bin/vomb $installed/vomb" "bin/vomb-calc $calc"; do
+    read -r f p <<<"$pair"
     strip -o "$work/stripped" "$p"
-    if cmp -s "$work/stripped" "$unpacked/bin/${p##*/}"; then
-        ok "bin/${p##*/} is the built one, stripped"
+    if cmp -s "$work/stripped" "$unpacked/$f"; then
+        ok "$f is the built $p, stripped"
     else
-        fail "bin/${p##*/} differs from $p stripped"
+        fail "$f differs from $p stripped"
     fi
-    check "bin/${p##*/} has no symbol table" "" "$(readelf -S "$unpacked/bin/${p##*/}" | grep -w symtab || true)"
+    check "$f has no symbol table" "" "$(readelf -S "$unpacked/$f" | grep -w symtab || true)"
 done
+if cmp -s "$unpacked/bin/vomb" "$unpacked/installed/bin/vomb"; then
+    fail "bin/vomb and installed/bin/vomb are the same program"
+fi
 cd "$unpacked"
 for f in install.sh share/applications/*.desktop share/metainfo/*.metainfo.xml \
     share/icons/hicolor/{16x16,32x32,48x48}/apps/vomb.png share/icons/hicolor/scalable/apps/vomb.svg \
@@ -49,8 +57,9 @@ else
         present "the tarball holds the licence $f" "$unpacked/share/doc/vomb/licenses/$f-copyright"
     done
 fi
-check "MANIFEST names every file of bin/ and share/" \
-    "$(cd "$unpacked" && find bin share -type f | LC_ALL=C sort)" "$(cat "$unpacked/MANIFEST")"
+check "MANIFEST names every file of bin/, installed/ and share/ but the portable bin/vomb" \
+    "$(cd "$unpacked" && find bin installed share -type f ! -path bin/vomb | LC_ALL=C sort)" \
+    "$(cat "$unpacked/MANIFEST")"
 
 # consistent PREFIX WHAT: the prefix holds exactly the files its list names, besides those
 # given after WHAT (the user's own), and each installed file is the tarball's.
@@ -60,16 +69,23 @@ consistent() {
     listed=$(LC_ALL=C sort "$prefix/share/vomb/installed-files")
     found=$(find "$prefix" -type f | grep -vxF -f <(printf '%s\n' "$@" /dev/null) | LC_ALL=C sort)
     check "$what: the list names exactly the files in $prefix" "$listed" "$found"
+    # installed/X installs as X.
     while IFS= read -r f; do
-        case $f in
+        t=${f#installed/}
+        case $t in
             share/applications/*) ;;
-            bin/*) cmp -s "$unpacked/$f" "$prefix/$f" && [ "$(stat -c %a "$prefix/$f")" = 755 ] ||
+            bin/*) cmp -s "$unpacked/$f" "$prefix/$t" && [ "$(stat -c %a "$prefix/$t")" = 755 ] ||
                 bad+=" $f" ;;
-            *) cmp -s "$unpacked/$f" "$prefix/$f" && [ "$(stat -c %a "$prefix/$f")" = 644 ] ||
+            *) cmp -s "$unpacked/$f" "$prefix/$t" && [ "$(stat -c %a "$prefix/$t")" = 644 ] ||
                 bad+=" $f" ;;
         esac
     done <"$unpacked/MANIFEST"
     check "$what: every file as in the tarball, programs 755, the rest 644" "" "$bad"
+    if cmp -s "$unpacked/installed/bin/vomb" "$prefix/bin/vomb"; then
+        ok "$what: bin/vomb is the installed vomb"
+    else
+        fail "$what: bin/vomb is not the tarball's installed/bin/vomb"
+    fi
 }
 
 # A run of the program where it was unpacked keeps its inputs beside it; they are not installed.
@@ -80,16 +96,33 @@ home=$work/home
 mkdir -p "$home"
 if [ "$(id -u)" -eq 0 ]; then
     chown nobody "$home"
-    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$home" PATH="$PATH")
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups
+        env -u XDG_DATA_HOME HOME="$home" PATH="$PATH")
 else
-    as_user=(env HOME="$home")
+    as_user=(env -u XDG_DATA_HOME HOME="$home")
 fi
 "${as_user[@]}" "$unpacked/install.sh" >"$work/user.log" 2>&1 || fail "install.sh as a user: $(cat "$work/user.log")"
 consistent "$home/.local" "a user's install.sh"
 absent "the unpacked folder's vomb.dat is not installed" "$home/.local/bin/vomb.dat"
+
+# The installed vomb keeps the inputs in its user's data folder, not beside itself, though its
+# folder is the user's own: a first run starts empty and saves at SIGTERM.
+export QT_QPA_PLATFORM=offscreen
+"${as_user[@]}" "$home/.local/bin/vomb" 2>"$work/run.log" &
+app_pid=$!
+pids+=("$app_pid")
+await_ready "$app_pid" "$home/.local/bin/vomb"
+kill -TERM "$app_pid"
+await_exit "$app_pid"
+check "the installed vomb ends on SIGTERM with exit status" 0 "$status"
+check "its empty inputs saved in ~/.local/share/vomb/vomb.dat" "0 0 0 0 0 0 0 0 0 0 0 0" \
+    "$(slots "$home/.local/share/vomb/vomb.dat")"
+absent "nothing written beside the installed vomb" "$home/.local/bin/vomb.dat"
+
 "${as_user[@]}" "$home/.local/share/vomb/uninstall.sh" >>"$work/user.log" 2>&1 ||
     fail "the user's uninstall.sh: $(cat "$work/user.log")"
-check "the user's uninstall leaves nothing" "" "$(find "$home/.local" -type f)"
+check "the user's uninstall leaves the inputs alone" "$home/.local/share/vomb/vomb.dat" \
+    "$(find "$home/.local" -type f)"
 
 # A prefix whose menu entry needs every kind of quoting; other programs and the user's inputs
 # share its folders.
