@@ -53,14 +53,7 @@ mkdir -p "$base"
 # Each run works on a layer of its own over the kept system, in memory.
 root=$base/root
 layer=$base/layer
-mounts=()
-CleanUp() {
-    local i
-    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-        umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" || true
-    done
-}
-exit_hooks+=(CleanUp)
+exit_hooks+=(unmount_all)
 # A run that was killed outright (SIGKILL) may have left its mounts behind.
 { findmnt -rn -o TARGET | grep -E "^($root|$layer)(/|$)" || true; } | sort -r |
     while IFS= read -r m; do umount -l "$m"; done

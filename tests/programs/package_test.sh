@@ -23,12 +23,8 @@ mirror=$("$source_dir/scripts/debian-root" --archive) || fatal "no apt source fo
 
 root="$base/root"
 mkdir -p "$base"
-mounts=()
 CleanUp() {
-    local i
-    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-        umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" || true
-    done
+    unmount_all
     # Never remove a tree while anything is still mounted below it.
     if ! findmnt -rn -o TARGET | grep -q "^$root"; then
         rm -rf --one-file-system "$root"

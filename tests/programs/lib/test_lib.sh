@@ -13,6 +13,7 @@
 work=$(mktemp -d)
 pids=()        # processes to end when the script ends
 exit_hooks=()  # commands to run first, such as a harder end for a process that ignores SIGTERM
+mounts=()      # file systems the script mounted, for unmount_all
 failures=0
 verdict=""
 
@@ -94,6 +95,15 @@ end_of_script() {
     wait 2>/dev/null || true
     rm -rf "$work"
     exit "$status"
+}
+
+# unmount_all: what the script mounted (mounts), the last first; lazily where a plain unmount
+# fails, so that the script can end.
+unmount_all() {
+    local i
+    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+        umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" || true
+    done
 }
 children_ended() { [ -z "$(jobs -pr)" ]; }
 trap end_of_script EXIT
