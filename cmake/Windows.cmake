@@ -59,17 +59,8 @@ endif()
 # of its own (the preset windows-installed) in installed/ of this build, run as a step of this one.
 if(TARGET vomb AND NOT VOMB_INSTALLED)
   find_program(VOMB_MAKENSIS makensis REQUIRED)
-  include(ExternalProject)
-  set(_vomb_installed_dir ${PROJECT_BINARY_DIR}/installed)
-  # Always built: it is the same sources, so any change here is one there.
-  ExternalProject_Add(vomb_installed
-    SOURCE_DIR ${PROJECT_SOURCE_DIR}
-    BINARY_DIR ${_vomb_installed_dir}
-    CONFIGURE_COMMAND ${CMAKE_COMMAND} --preset windows-installed -S ${PROJECT_SOURCE_DIR}
-                      -B ${_vomb_installed_dir} -G ${CMAKE_GENERATOR} -DVOMB_WINDOWS_QT=${VOMB_WINDOWS_QT}
-    INSTALL_COMMAND ""
-    BUILD_ALWAYS TRUE
-    BUILD_BYPRODUCTS ${_vomb_installed_dir}/vomb.exe)
+  include(${CMAKE_CURRENT_LIST_DIR}/InstalledVariant.cmake)
+  vomb_installed_variant(windows-installed VOMB_WINDOWS_QT)
 
   # vomb-calc.exe beside vomb.exe at the top of the build, as the portable edition is handed out.
   set(_vomb_calc ${PROJECT_BINARY_DIR}/vomb-calc.exe)
@@ -100,12 +91,12 @@ if(TARGET vomb AND NOT VOMB_INSTALLED)
   set(VOMB_INSTALLER ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}-setup.exe)
   add_custom_command(OUTPUT ${VOMB_INSTALLER}
     COMMAND ${VOMB_MAKENSIS} -V2 -DPRODUCT=${PROJECT_BINARY_DIR}/windows/product.nsh
-            -DOUTFILE=${VOMB_INSTALLER} -DPROGRAM=${_vomb_installed_dir}/vomb.exe
+            -DOUTFILE=${VOMB_INSTALLER} -DPROGRAM=${VOMB_INSTALLED_PROGRAM}
             -DCALC=${_vomb_calc} -DLICENSES=${_vomb_licenses}
             -DPROGRAM_ICON=${PROJECT_SOURCE_DIR}/windows/vomb.ico
             ${PROJECT_SOURCE_DIR}/windows/installer.nsi
     DEPENDS ${PROJECT_SOURCE_DIR}/windows/installer.nsi ${PROJECT_BINARY_DIR}/windows/product.nsh
-            ${PROJECT_SOURCE_DIR}/windows/vomb.ico ${_vomb_installed_dir}/vomb.exe
+            ${PROJECT_SOURCE_DIR}/windows/vomb.ico ${VOMB_INSTALLED_PROGRAM}
             ${_vomb_licenses}/vomb-LICENSE.txt ${_vomb_calc} vomb_installed
     VERBATIM)
   add_custom_target(installer ALL DEPENDS ${VOMB_INSTALLER})
