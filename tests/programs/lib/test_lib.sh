@@ -268,19 +268,17 @@ await_ready() {
 # windows_of PID: each window of the process with its name and map state, for a failure's report;
 # windows_of --name PATTERN: each window so named.
 windows_of() {
-    local id
+    local id ids
     if [ "$1" = --name ]; then
-        for id in $(xdotool search --name "$2" 2>/dev/null); do
-            printf '%s "%s" %s; ' "$id" "$(xdotool getwindowname "$id" 2>/dev/null)" \
-                "$(xwininfo -id "$id" 2>/dev/null | sed -n 's/.*Map State: //p')"
-        done
-        return 0
+        ids=$(xdotool search --name "$2" 2>/dev/null) || true
+    else
+        ids=$(xdotool search --all --pid "$1" 2>/dev/null) || true
     fi
-    for id in $(xdotool search --all --pid "$1" 2>/dev/null); do
+    for id in $ids; do
         printf '%s "%s" %s; ' "$id" "$(xdotool getwindowname "$id" 2>/dev/null)" \
             "$(xwininfo -id "$id" 2>/dev/null | sed -n 's/.*Map State: //p')"
     done
-    running "$1" || printf 'the process has ended'
+    [ "$1" = --name ] || running "$1" || printf 'the process has ended'
 }
 
 # start_xvfb NAME: an Xvfb on a free display (-displayfd picks it); sets xvfb_display and
