@@ -10,13 +10,8 @@ set -euo pipefail
 deb=$1 arch=$2 host_build=$3 cross_build=$4
 read -ra runner <<<"$5"
 fixture=$(dirname "$0")/../fixtures/tax_examples.tsv
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=../programs/lib/test_lib.sh
+source "$(dirname "$0")/../programs/lib/test_lib.sh"
 machine() { readelf -h "$1" | sed -n 's/^ *Machine: *//p'; }
 
 field=$(dpkg-deb -f "$deb" Architecture)
@@ -47,6 +42,7 @@ if ! out=$(lintian --fail-on error,warning "$deb" 2>/dev/null); then
     fail "lintian: $out"
 fi
 
-[ "$failures" -eq 0 ] || exit 1
-echo "check_package: $(basename "$deb"): $arch, $expected, Qt $qt, lintian clean;" \
-    "vomb-calc answers $(wc -l <"$work/cases") cases as this build's${out:+ (lintian: $out)}"
+[ "$failures" -ne 0 ] ||
+    echo "check_package: $(basename "$deb"): $arch, $expected, Qt $qt, lintian clean;" \
+        "vomb-calc answers $(wc -l <"$work/cases") cases as this build's${out:+ (lintian: $out)}"
+finish
